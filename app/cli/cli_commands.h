@@ -1,0 +1,14 @@
+// The commands of kinfold-cli. Each gets the arguments behind its own name and returns the
+// process's exit status; kUsageStatus means the arguments were not of the command's form.
+#pragma once
+
+inline constexpr int kUsageStatus = 2;
+
+struct CliCommand {
+  const char* name;
+  const char* synopsis;  // the arguments, as shown in the usage text
+  const char* summary;
+  int (*run)(int argc, char** argv);
+};
+
+int run_code_command(int argc, char** argv);

@@ -1,0 +1,41 @@
+// kinfold-cli: the Kinfold engine from the shell, for scripts and tests.
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/cli/cli_commands.h"
+
+namespace {
+
+constexpr CliCommand kCommands[] = {
+    {"code", "NAME... | -", "print the six-digit phonetic code of each name ('-': names from standard input)",
+     run_code_command},
+};
+
+void print_usage(std::FILE* out) {
+  std::fputs("usage: kinfold-cli COMMAND [ARGUMENTS]\n\ncommands:\n", out);
+  for (const CliCommand& command : kCommands) {
+    std::fprintf(out, "  %s %s\n      %s\n", command.name, command.synopsis, command.summary);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+    print_usage(stdout);
+    return 0;
+  }
+  for (const CliCommand& command : kCommands) {
+    if (argc >= 2 && std::strcmp(argv[1], command.name) == 0) {
+      const int status = command.run(argc - 2, argv + 2);
+      if (status == kUsageStatus) {
+        std::fprintf(stderr, "usage: kinfold-cli %s %s\n", command.name, command.synopsis);
+      }
+      return status;
+    }
+  }
+  if (argc >= 2) std::fprintf(stderr, "kinfold-cli: unknown command '%s'\n", argv[1]);
+  print_usage(stderr);
+  return kUsageStatus;
+}
