@@ -28,25 +28,32 @@ constexpr Outcome code(const char* digits, std::uint8_t move) {
 
 struct Group {
   const char* letters;
+  std::uint8_t length;
   Outcome at_start;
   Outcome before_vowel;
   Outcome otherwise;
 };
 
+constexpr std::uint8_t length_of(const char* letters) {
+  std::uint8_t length = 0;
+  while (letters[length] != '\0') ++length;
+  return length;
+}
+
 // A group coded the same wherever it stands.
 constexpr Group always(const char* letters, const char* digits, std::uint8_t move) {
-  return {letters, code(digits, move), code(digits, move), code(digits, move)};
+  return {letters, length_of(letters), code(digits, move), code(digits, move), code(digits, move)};
 }
 
 // A group coded one way at the start of the name and another way elsewhere.
 constexpr Group start_else(const char* letters, Outcome at_start, Outcome otherwise) {
-  return {letters, at_start, otherwise, otherwise};
+  return {letters, length_of(letters), at_start, otherwise, otherwise};
 }
 
 // A two-letter vowel group: 'start' at the start, 'vowel' before a vowel; elsewhere only its
 // first vowel is passed, uncoded, and the second letter is coded on its own.
 constexpr Group diphthong(const char* letters, const char* start, const char* vowel) {
-  return {letters, code(start, 2), code(vowel, 2), code("", 1)};
+  return {letters, 2, code(start, 2), code(vowel, 2), code("", 1)};
 }
 
 constexpr Group kA[] = {diphthong("AI", "0", "1"), diphthong("AJ", "0", "1"),
@@ -65,7 +72,7 @@ constexpr Group kE[] = {diphthong("EI", "0", "1"), diphthong("EJ", "0", "1"),
                         start_else("E", code("0", 1), code("", 1))};
 constexpr Group kF[] = {always("FB", "7", 2), always("F", "7", 1)};
 constexpr Group kG[] = {always("G", "5", 1)};
-constexpr Group kH[] = {{"H", code("5", 1), code("5", 1), code("", 1)}};
+constexpr Group kH[] = {{"H", 1, code("5", 1), code("5", 1), code("", 1)}};
 constexpr Group kI[] = {start_else("IA", code("1", 2), code("", 2)),
                         start_else("IE", code("1", 2), code("", 2)),
                         start_else("IU", code("1", 2), code("", 2)),
@@ -136,12 +143,17 @@ constexpr Group kZ[] = {start_else("ZHDZH", code("2", 5), code("4", 5)),
 
 struct LetterGroups {
   const Group* first;
-  const Group* last;  // one past the end; the last group is always the letter alone
+  const Group* last;            // one past the end; the last group is always the letter alone
+  std::uint32_t second_letters;  // bit i: some longer group has letter 'A' + i second
 };
 
 template <std::size_t N>
 constexpr LetterGroups groups(const Group (&table)[N]) {
-  return {table, table + N};
+  std::uint32_t second_letters = 0;
+  for (const Group& group : table) {
+    if (group.length > 1) second_letters |= 1u << (group.letters[1] - 'A');
+  }
+  return {table, table + N, second_letters};
 }
 
 constexpr LetterGroups kGroupsOf[26] = {
@@ -173,9 +185,9 @@ class PreparedName {
   bool at_start() const { return window_start_ + position_ == 0; }
   bool at_end() const { return at(0) == '\0'; }
 
-  // True when the group's letters stand at the position.
-  bool holds(const char* letters) const {
-    const char* here = window_ + position_;
+  // True when the letters stand `ahead` places after the position.
+  bool holds(const char* letters, std::size_t ahead) const {
+    const char* here = window_ + position_ + ahead;
     for (; *letters != '\0'; ++letters, ++here) {
       if (*here != *letters) return false;  // stops at the NUL behind the window's last character
     }
@@ -211,7 +223,7 @@ class PreparedName {
         ++next_;
         continue;
       }
-      if (next_ + 1 != end_) {
+      if (byte >= 0x80 && next_ + 1 != end_) {
         if (const char* base = latin_base_letters(byte, next_[1])) {
           while (*base != '\0') window_[length_++] = *base++;
           next_ += 2;
@@ -274,15 +286,19 @@ class CodeWriter {
 
 const Group& group_at(const PreparedName& name, char letter) {
   const LetterGroups& candidates = kGroupsOf[letter - 'A'];
-  for (const Group* group = candidates.first; group + 1 != candidates.last; ++group) {
-    if (name.holds(group->letters)) return *group;
+  const char second = name.at(1);
+  // Most letters are followed by one that starts no longer group: skip the search then.
+  if (is_letter(second) && (candidates.second_letters >> (second - 'A') & 1u) != 0) {
+    for (const Group* group = candidates.first; group + 1 != candidates.last; ++group) {
+      if (group->letters[1] == second && name.holds(group->letters + 2, 2)) return *group;
+    }
   }
   return *(candidates.last - 1);
 }
 
 const Outcome& outcome_of(const Group& group, const PreparedName& name) {
   if (name.at_start()) return group.at_start;
-  if (is_vowel(name.at(std::strlen(group.letters)))) return group.before_vowel;
+  if (is_vowel(name.at(group.length))) return group.before_vowel;
   return group.otherwise;
 }
 
