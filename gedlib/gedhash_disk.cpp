@@ -1,0 +1,393 @@
+// The hash table's disk mode: GED_HASH_TAB 1 files (format in hash_file_format.h).
+//
+// Find, insert and delete walk a key's chain of buckets one 617-byte bucket at a time: one read
+// per bucket visited, one write per bucket modified. A damaged file (an unknown marker, an entry
+// running past its bucket, a continuation into the header or round in a circle) fails the
+// operation with error 403; a bucket that cannot be read whole fails it with 402.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "gedlib/ged_error.h"
+#include "gedlib/ged_file.h"
+#include "gedlib/gedhash.h"
+#include "gedlib/gedhash_internal.h"
+
+using namespace hash_file;
+
+namespace {
+
+// One bucket in memory, where it came from, and whether it was changed since it was read.
+struct Bucket {
+  unsigned char bytes[kBucketSize];
+  std::uint32_t offset = 0;
+  bool modified = false;
+};
+
+bool read_bucket(int handle, std::uint32_t offset, Bucket& bucket) {
+  const ssize_t got = ged_read_at(handle, bucket.bytes, kBucketSize, offset);
+  if (got < 0) return false;  // reported
+  if (static_cast<std::size_t>(got) != kBucketSize) {
+    ged_error(GED_ERR_READ, nullptr);  // the file ends inside the bucket
+    return false;
+  }
+  bucket.offset = offset;
+  bucket.modified = false;
+  return true;
+}
+
+bool write_bucket(int handle, Bucket& bucket) {
+  if (ged_write_at(handle, bucket.bytes, kBucketSize, bucket.offset) != static_cast<ssize_t>(kBucketSize)) {
+    return false;
+  }
+  bucket.modified = false;
+  return true;
+}
+
+// Writes a live entry (header, key, data) at a position of a bucket; the slot keeps its size.
+void put_entry(unsigned char* at, const unsigned char* key, std::uint16_t key_length,
+               const unsigned char* data, std::uint16_t data_length, std::uint32_t slot) {
+  write_entry_header(at, key_length, data_length, slot);
+  std::memcpy(at + kEntryHeaderSize, key, key_length);
+  std::memcpy(at + kEntryHeaderSize + key_length, data, data_length);
+}
+
+// Walks the chain of buckets that holds a key: the current bucket, the position of the entry
+// being looked at, and the offsets already visited (so that a chain running in a circle is
+// caught rather than followed for ever).
+class ChainScan {
+ public:
+  ChainScan(GedHashTable* table, const unsigned char* key, std::uint16_t key_length)
+      : handle_(table->file_handle), key_(key), key_length_(key_length) {
+    const std::uint32_t bucket = gedhash_bucket_of(key, key_length, table->bucket_count, table->spread);
+    first_offset_ = bucket_offset(bucket);
+    ok_ = read_bucket(handle_, first_offset_, bucket_);
+  }
+
+  bool ok() const { return ok_; }
+  Bucket& bucket() { return bucket_; }
+  std::size_t position() const { return position_; }
+  unsigned char* here() { return bucket_.bytes + position_; }
+
+  // The entry at the position; a damaged one is reported (403) and fails the scan.
+  Entry entry() {
+    const Entry entry = read_entry(bucket_.bytes, position_);
+    if (entry.kind == EntryKind::Damaged) fail_damaged();
+    return entry;
+  }
+
+  bool matches(const Entry& entry) const {
+    return entry.key_length == key_length_ && std::memcmp(bucket_.bytes + position_ + kEntryHeaderSize, key_, key_length_) == 0;
+  }
+
+  void skip(const Entry& entry) { position_ += kEntryHeaderSize + entry.slot; }
+
+  // Moves on to the chain's next bucket, writing the current one back first if it was changed.
+  bool follow(std::uint32_t next_offset) {
+    if (next_offset < kBucketsOffset || next_offset == first_offset_ ||
+        std::find(visited_.begin(), visited_.end(), next_offset) != visited_.end()) {
+      fail_damaged();
+      return false;
+    }
+    if (!write_back() || !read_bucket(handle_, next_offset, bucket_)) return fail();
+    visited_.push_back(next_offset);
+    position_ = 0;
+    return true;
+  }
+
+  bool write_back() {
+    if (bucket_.modified && !write_bucket(handle_, bucket_)) return fail();
+    return ok_;
+  }
+
+  bool fail() { return ok_ = false; }
+
+ private:
+  void fail_damaged() {
+    ged_error(GED_ERR_BAD_MARKER, nullptr);
+    ok_ = false;
+  }
+
+  int handle_;
+  const unsigned char* key_;
+  std::uint16_t key_length_;
+  Bucket bucket_;
+  std::size_t position_ = 0;
+  std::uint32_t first_offset_ = 0;
+  std::vector<std::uint32_t> visited_;  // the buckets behind the first; most chains have none
+  bool ok_ = true;
+};
+
+// The best-fitting free slot seen so far by an insert: where it is and how much it would spare.
+struct FreeSlot {
+  bool found = false;
+  std::uint32_t bucket_offset = 0;
+  std::size_t position = 0;
+  std::uint32_t slot = 0;
+  std::uint16_t spare = 0;
+};
+
+// Writes the entry into a remembered free slot, which is in the scan's bucket or in an earlier
+// bucket of the chain.
+bool place_in_free_slot(int handle, ChainScan& scan, const FreeSlot& free_slot, const unsigned char* key,
+                        std::uint16_t key_length, const unsigned char* data, std::uint16_t data_length) {
+  Bucket& current = scan.bucket();
+  if (free_slot.bucket_offset == current.offset) {
+    put_entry(current.bytes + free_slot.position, key, key_length, data, data_length, free_slot.slot);
+    current.modified = true;
+    return true;
+  }
+  Bucket earlier;
+  if (!read_bucket(handle, free_slot.bucket_offset, earlier)) return false;
+  put_entry(earlier.bytes + free_slot.position, key, key_length, data, data_length, free_slot.slot);
+  return write_bucket(handle, earlier);
+}
+
+// Appends an overflow bucket holding only the new entry, and turns the end entry at the scan's
+// position into a continuation to it.
+bool chain_overflow_bucket(int handle, ChainScan& scan, const unsigned char* key, std::uint16_t key_length,
+                           const unsigned char* data, std::uint16_t data_length) {
+  const std::int64_t file_length = ged_file_length(handle);
+  if (file_length < 0) return false;
+  const auto new_offset = static_cast<std::uint32_t>(file_length);
+  write_entry_header(scan.here(), 0, kMarkerContinuation, new_offset);
+  scan.bucket().modified = true;
+  if (!scan.write_back()) return false;
+
+  Bucket overflow;
+  std::memset(overflow.bytes, 0, kBucketSize);  // the entry, then an end entry of zeros
+  put_entry(overflow.bytes, key, key_length, data, data_length, key_length + data_length);
+  overflow.offset = new_offset;
+  return write_bucket(handle, overflow);
+}
+
+bool write_whole(int handle, const void* bytes, std::size_t size, std::uint32_t offset) {
+  return ged_write_at(handle, bytes, size, offset) == static_cast<ssize_t>(size);
+}
+
+}  // namespace
+
+void gedhash_open_named(GedHashTable* table, const char* file_name) {
+  if (std::strlen(file_name) >= kNameSize) {
+    ged_error(GED_ERR_OPEN, nullptr);  // a longer name would be cut and open another file
+    return;
+  }
+  std::strcpy(table->file_name, file_name);
+  table->temporary = 0;
+  const int handle = ged_open(file_name, O_RDWR | O_CREAT, 0666);
+  if (handle < 0) return;  // reported (409); the table is unusable
+  table->file_handle = static_cast<std::int16_t>(handle);
+
+  const std::int64_t length = ged_file_length(handle);
+  if (length < 0) return;
+  if (length < kBucketsOffset) {
+    gedhash_init_file(table);
+    return;
+  }
+  unsigned char magic[kMagicSize];
+  if (ged_read_at(handle, magic, kMagicSize, 0) <= 0) {
+    ged_error(GED_ERR_READ, nullptr);
+    return;
+  }
+  if (std::memcmp(magic, kMagic, kMagicCompared) != 0) {
+    gedhash_init_file(table);  // not a table file: it becomes a new, empty one
+    return;
+  }
+  unsigned char stored[kRecordSize];
+  if (ged_read_at(handle, stored, kRecordSize, kRecordOffset) != static_cast<ssize_t>(kRecordSize)) {
+    ged_error(GED_ERR_READ, nullptr);
+    return;
+  }
+  const Record record = decode_record(stored);
+  if (record.bucket_count == 0) {
+    ged_error(GED_ERR_READ, nullptr);  // no bucket to put a key in: the header is damaged
+    return;
+  }
+  table->bucket_count = record.bucket_count;  // the stored count wins over the requested one
+  table->iteration_bucket = record.iteration_bucket;
+  table->iteration_position = record.iteration_position;
+  std::memcpy(table->data_path, record.data_path, kNameSize);
+  table->spread = record.spread;
+  table->volume = record.volume;
+  table->entry_count = record.entry_count;
+}
+
+void gedhash_init_file(GedHashTable* table) {
+  if (table->file_name[0] == '\0') {
+    char name[] = "GDHXXXXXX";
+    const int handle = ged_open_unique(name);
+    if (handle < 0) return;  // reported (409)
+    std::strcpy(table->file_name, name);
+    table->file_handle = static_cast<std::int16_t>(handle);
+  }
+  const int handle = table->file_handle;
+  // Cut the file to nothing first, so that no byte of what it held before survives in a bucket.
+  static const unsigned char kZeros[kBucketsOffset] = {};
+  if (ged_set_length(handle, 0) < 0 || !write_whole(handle, kZeros, kBucketsOffset, 0) ||
+      ged_set_length(handle, static_cast<std::uint32_t>(file_size_for(table->bucket_count))) < 0 ||
+      !write_whole(handle, kMagic, kMagicSize, 0)) {
+    return;
+  }
+  gedhash_write_header(table);
+}
+
+std::int16_t gedhash_write_header(GedHashTable* table) {
+  if (table == nullptr || gedhash_in_memory(table)) return 0;
+  Record record{};  // pointer fields stay 0: they mean nothing in a file
+  record.bucket_count = table->bucket_count;
+  record.iteration_bucket = table->iteration_bucket;
+  record.iteration_position = table->iteration_position;
+  record.memory_limit = table->memory_limit;
+  record.memory_left = table->memory_left;
+  std::memcpy(record.file_name, table->file_name, kNameSize);
+  record.temporary = table->temporary;
+  record.file_handle = table->file_handle;
+  std::memcpy(record.data_path, table->data_path, kNameSize);
+  record.spread = table->spread;
+  record.volume = table->volume;
+  record.entry_count = table->entry_count;
+  unsigned char bytes[kRecordSize];
+  encode_record(record, bytes);
+  return write_whole(table->file_handle, bytes, kRecordSize, kRecordOffset) ? 1 : 0;
+}
+
+std::int16_t gedhash_close(GedHashTable* table) {
+  if (table == nullptr || gedhash_in_memory(table)) return -1;
+  if (gedhash_write_header(table) != 1) ged_error(GED_ERR_WRITE, nullptr);
+  ged_close(table->file_handle);
+  table->file_handle = 0;  // the handle number may be reused for another file from now on
+  if (table->temporary != 0 && ::unlink(table->file_name) != 0) {
+    ged_error(GED_ERR_REMOVE, nullptr);
+    return 1;
+  }
+  return 0;
+}
+
+std::int16_t gedhash_disk_destroy(GedHashTable* table) {
+  if (gedhash_close(table) != 0) return 0;
+  if (table->temporary == 0 && ::unlink(table->file_name) != 0) {
+    ged_error(GED_ERR_REMOVE, nullptr);
+    return 0;
+  }
+  return 1;
+}
+
+bool gedhash_disk_find(GedHashTable* table, const unsigned char* key, std::uint16_t key_length,
+                       void* buffer, std::size_t buffer_size, std::uint16_t* data_length) {
+  ChainScan scan(table, key, key_length);
+  while (scan.ok()) {
+    const Entry entry = scan.entry();
+    if (!scan.ok() || entry.kind == EntryKind::End) break;
+    if (entry.kind == EntryKind::Continuation) {
+      scan.follow(entry.slot);
+      continue;
+    }
+    if (entry.kind == EntryKind::Live && scan.matches(entry)) {
+      std::memcpy(buffer, scan.here() + kEntryHeaderSize + entry.key_length,
+                  std::min<std::size_t>(entry.data_length, buffer_size));
+      *data_length = entry.data_length;
+      return true;
+    }
+    scan.skip(entry);
+  }
+  if (buffer_size > 0) static_cast<unsigned char*>(buffer)[0] = 0;
+  *data_length = 0;
+  return false;
+}
+
+std::int16_t gedhash_disk_delete(GedHashTable* table, const unsigned char* key, std::uint16_t key_length) {
+  ChainScan scan(table, key, key_length);
+  while (scan.ok()) {
+    const Entry entry = scan.entry();
+    if (!scan.ok() || entry.kind == EntryKind::End) break;
+    if (entry.kind == EntryKind::Continuation) {
+      scan.follow(entry.slot);
+      continue;
+    }
+    if (entry.kind == EntryKind::Live && scan.matches(entry)) {
+      write_entry_header(scan.here(), 0, kMarkerFree, entry.slot);  // slot and bytes stay
+      scan.bucket().modified = true;
+      return scan.write_back() ? 1 : 0;
+    }
+    scan.skip(entry);
+  }
+  return 0;
+}
+
+std::int16_t gedhash_disk_insert(GedHashTable* table, const unsigned char* key, std::uint16_t key_length,
+                                 const unsigned char* data, std::uint16_t data_length) {
+  const std::uint32_t need = static_cast<std::uint32_t>(key_length) + data_length;
+  if (need > kLargestEntry) return kGedHashFailed;
+
+  const int handle = table->file_handle;
+  ChainScan scan(table, key, key_length);
+  std::int16_t result = kGedHashInserted;
+  bool key_met = false;
+  FreeSlot best;
+
+  // Each branch either moves the scan on or places the entry and ends the walk.
+  bool placed = false;
+  while (scan.ok() && !placed) {
+    const Entry entry = scan.entry();
+    if (!scan.ok()) break;
+    switch (entry.kind) {
+      case EntryKind::Free:
+        if (entry.slot >= need) {
+          if (key_met) {
+            put_entry(scan.here(), key, key_length, data, data_length, entry.slot);
+            scan.bucket().modified = true;
+            placed = true;
+            break;
+          }
+          const auto spare = static_cast<std::uint16_t>(entry.slot - need);
+          if (!best.found || spare < best.spare) {
+            best = {true, scan.bucket().offset, scan.position(), entry.slot, spare};
+          }
+        }
+        scan.skip(entry);
+        break;
+      case EntryKind::Live:
+        if (scan.matches(entry)) {
+          result = kGedHashReplaced;
+          key_met = true;
+          if (entry.slot >= need) {
+            put_entry(scan.here(), key, key_length, data, data_length, entry.slot);
+            scan.bucket().modified = true;
+            placed = true;
+            break;
+          }
+          write_entry_header(scan.here(), 0, kMarkerFree, entry.slot);
+          scan.bucket().modified = true;
+          if (best.found) {
+            placed = place_in_free_slot(handle, scan, best, key, key_length, data, data_length) || scan.fail();
+            break;
+          }
+        }
+        scan.skip(entry);
+        break;
+      case EntryKind::Continuation:
+        scan.follow(entry.slot);
+        break;
+      case EntryKind::End:
+        if (best.found) {
+          placed = place_in_free_slot(handle, scan, best, key, key_length, data, data_length) || scan.fail();
+        } else if (scan.position() + need + 23 < kBucketSize) {
+          put_entry(scan.here(), key, key_length, data, data_length, need);
+          write_entry_header(scan.here() + kEntryHeaderSize + need, 0, kMarkerEnd, 0);
+          scan.bucket().modified = true;
+          placed = true;
+        } else {
+          placed = chain_overflow_bucket(handle, scan, key, key_length, data, data_length) || scan.fail();
+        }
+        break;
+      case EntryKind::Damaged:
+        break;  // the scan has failed
+    }
+  }
+  if (!placed || !scan.write_back()) return kGedHashFailed;
+  return result;
+}

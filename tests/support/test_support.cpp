@@ -1,0 +1,85 @@
+#include "tests/support/test_support.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace test_support {
+
+namespace {
+
+std::vector<int> g_errors;
+
+std::int16_t record_error(std::int16_t number, GedNode*) {
+  g_errors.push_back(number);
+  return 1;
+}
+
+void remove_tree(const std::string& path) {
+  if (DIR* dir = opendir(path.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") std::remove((path + "/" + name).c_str());
+    }
+    closedir(dir);
+  }
+  rmdir(path.c_str());
+}
+
+}  // namespace
+
+Bytes read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_bytes(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool file_exists(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0;
+}
+
+std::vector<std::string> files_starting_with(const std::string& prefix) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(".")) {
+    while (dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name.rfind(prefix, 0) == 0) names.push_back(name);
+    }
+    closedir(dir);
+  }
+  return names;
+}
+
+void TempDirTest::SetUp() {
+  char cwd[4096];
+  previous_directory_ = getcwd(cwd, sizeof cwd) != nullptr ? cwd : "/";
+  char pattern[] = "/tmp/kinfold-test-XXXXXX";
+  directory_ = mkdtemp(pattern);
+  ASSERT_EQ(chdir(directory_.c_str()), 0);
+  g_errors.clear();
+  ged_set_error_handler(record_error);
+}
+
+void TempDirTest::TearDown() {
+  ged_set_error_handler(nullptr);
+  if (chdir(previous_directory_.c_str()) != 0) return;
+  remove_tree(directory_);
+}
+
+std::vector<int> TempDirTest::take_errors() {
+  std::vector<int> errors;
+  errors.swap(g_errors);
+  return errors;
+}
+
+}  // namespace test_support
