@@ -169,6 +169,12 @@ bool write_whole(int handle, const void* bytes, std::size_t size, std::uint32_t 
   return ged_write_at(handle, bytes, size, offset) == static_cast<ssize_t>(size);
 }
 
+// A named table whose file cannot be read is left unusable: no file, no buckets.
+void abandon_file(GedHashTable* table) {
+  ged_close(table->file_handle);
+  table->file_handle = 0;
+}
+
 }  // namespace
 
 void gedhash_open_named(GedHashTable* table, const char* file_name) {
@@ -179,34 +185,27 @@ void gedhash_open_named(GedHashTable* table, const char* file_name) {
   std::strcpy(table->file_name, file_name);
   table->temporary = 0;
   const int handle = ged_open(file_name, O_RDWR | O_CREAT, 0666);
-  if (handle < 0) return;  // reported (409); the table is unusable
+  if (handle < 0) return;  // reported (409)
   table->file_handle = static_cast<std::int16_t>(handle);
 
   const std::int64_t length = ged_file_length(handle);
-  if (length < 0) return;
-  if (length < kBucketsOffset) {
-    gedhash_init_file(table);
-    return;
-  }
+  if (length < 0) return abandon_file(table);
+  if (length < kBucketsOffset) return gedhash_init_file(table);
   unsigned char magic[kMagicSize];
   if (ged_read_at(handle, magic, kMagicSize, 0) <= 0) {
     ged_error(GED_ERR_READ, nullptr);
-    return;
+    return abandon_file(table);
   }
   if (std::memcmp(magic, kMagic, kMagicCompared) != 0) {
-    gedhash_init_file(table);  // not a table file: it becomes a new, empty one
-    return;
+    return gedhash_init_file(table);  // not a table file: it becomes a new, empty one
   }
   unsigned char stored[kRecordSize];
-  if (ged_read_at(handle, stored, kRecordSize, kRecordOffset) != static_cast<ssize_t>(kRecordSize)) {
-    ged_error(GED_ERR_READ, nullptr);
-    return;
+  if (ged_read_at(handle, stored, kRecordSize, kRecordOffset) != static_cast<ssize_t>(kRecordSize) ||
+      get32(stored + field::kBucketCount) == 0) {
+    ged_error(GED_ERR_READ, nullptr);  // no header, or one without a bucket to put a key in
+    return abandon_file(table);
   }
   const Record record = decode_record(stored);
-  if (record.bucket_count == 0) {
-    ged_error(GED_ERR_READ, nullptr);  // no bucket to put a key in: the header is damaged
-    return;
-  }
   table->bucket_count = record.bucket_count;  // the stored count wins over the requested one
   table->iteration_bucket = record.iteration_bucket;
   table->iteration_position = record.iteration_position;
