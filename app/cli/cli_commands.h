@@ -12,3 +12,4 @@ struct CliCommand {
 };
 
 int run_code_command(int argc, char** argv);
+int run_table_command(int argc, char** argv);

@@ -10,6 +10,8 @@ namespace {
 constexpr CliCommand kCommands[] = {
     {"code", "NAME... | -", "print the six-digit phonetic code of each name ('-': names from standard input)",
      run_code_command},
+    {"table", "FILE", "show the header and every bucket chain of a GED_HASH_TAB 1 table file (.hsh)",
+     run_table_command},
 };
 
 void print_usage(std::FILE* out) {
