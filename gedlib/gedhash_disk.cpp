@@ -275,23 +275,38 @@ std::int16_t gedhash_disk_destroy(GedHashTable* table) {
   return 1;
 }
 
-bool gedhash_disk_find(GedHashTable* table, const unsigned char* key, std::uint16_t key_length,
-                       void* buffer, std::size_t buffer_size, std::uint16_t* data_length) {
-  ChainScan scan(table, key, key_length);
+namespace {
+
+// Walks the key's chain to its live entry: true with the scan on it, false at the chain's end or
+// when the scan failed.
+bool find_entry(ChainScan& scan, Entry& found) {
   while (scan.ok()) {
     const Entry entry = scan.entry();
-    if (!scan.ok() || entry.kind == EntryKind::End) break;
+    if (!scan.ok() || entry.kind == EntryKind::End) return false;
     if (entry.kind == EntryKind::Continuation) {
       scan.follow(entry.slot);
       continue;
     }
     if (entry.kind == EntryKind::Live && scan.matches(entry)) {
-      std::memcpy(buffer, scan.here() + kEntryHeaderSize + entry.key_length,
-                  std::min<std::size_t>(entry.data_length, buffer_size));
-      *data_length = entry.data_length;
+      found = entry;
       return true;
     }
     scan.skip(entry);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool gedhash_disk_find(GedHashTable* table, const unsigned char* key, std::uint16_t key_length,
+                       void* buffer, std::size_t buffer_size, std::uint16_t* data_length) {
+  ChainScan scan(table, key, key_length);
+  Entry entry;
+  if (find_entry(scan, entry)) {
+    std::memcpy(buffer, scan.here() + kEntryHeaderSize + entry.key_length,
+                std::min<std::size_t>(entry.data_length, buffer_size));
+    *data_length = entry.data_length;
+    return true;
   }
   if (buffer_size > 0) static_cast<unsigned char*>(buffer)[0] = 0;
   *data_length = 0;
@@ -300,21 +315,11 @@ bool gedhash_disk_find(GedHashTable* table, const unsigned char* key, std::uint1
 
 std::int16_t gedhash_disk_delete(GedHashTable* table, const unsigned char* key, std::uint16_t key_length) {
   ChainScan scan(table, key, key_length);
-  while (scan.ok()) {
-    const Entry entry = scan.entry();
-    if (!scan.ok() || entry.kind == EntryKind::End) break;
-    if (entry.kind == EntryKind::Continuation) {
-      scan.follow(entry.slot);
-      continue;
-    }
-    if (entry.kind == EntryKind::Live && scan.matches(entry)) {
-      write_entry_header(scan.here(), 0, kMarkerFree, entry.slot);  // slot and bytes stay
-      scan.bucket().modified = true;
-      return scan.write_back() ? 1 : 0;
-    }
-    scan.skip(entry);
-  }
-  return 0;
+  Entry entry;
+  if (!find_entry(scan, entry)) return 0;
+  write_entry_header(scan.here(), 0, kMarkerFree, entry.slot);  // slot and bytes stay
+  scan.bucket().modified = true;
+  return scan.write_back() ? 1 : 0;
 }
 
 std::int16_t gedhash_disk_insert(GedHashTable* table, const unsigned char* key, std::uint16_t key_length,
