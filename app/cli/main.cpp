@@ -12,6 +12,11 @@ constexpr CliCommand kCommands[] = {
      run_code_command},
     {"table", "FILE", "show the header and every bucket chain of a GED_HASH_TAB 1 table file (.hsh)",
      run_table_command},
+    {"reindex", "your|their", "rebuild yourDB.hsh/.SRT (or theirDB's) from yourDB.STD (theirDB.STD), line by line",
+     run_reindex_command},
+    {"compare", "[--threshold N]",
+     "compare yourDB.STD with theirDB.STD under the rules file into Out.STD (default threshold 200)",
+     run_compare_command},
 };
 
 void print_usage(std::FILE* out) {

@@ -1,0 +1,168 @@
+#include "match/compare.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "app/message_sink.h"
+#include "gedlib/ged_file.h"
+#include "match/rules.h"
+
+namespace {
+
+constexpr int kCentreWidth = 73;
+constexpr int kDashes = 74;
+
+bool g_header_written = false;
+
+void report_line(const std::string& line) { post_message(line.c_str(), mcReport); }
+
+// Appends a column: the text cut to width bytes and right-aligned in it, as "%*.*s" does, except
+// that a cut never falls inside a UTF-8 character (the column is padded instead).
+void append_column(std::string& line, const char* text, int width) {
+  std::size_t length = std::strlen(text);
+  if (length > static_cast<std::size_t>(width)) {
+    length = static_cast<std::size_t>(width);
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+  }
+  line.append(static_cast<std::size_t>(width) - length, ' ');
+  line.append(text, length);
+}
+
+struct Column {
+  const char* text;
+  int width;
+};
+
+void write_columns(std::initializer_list<Column> columns) {
+  std::string line;
+  for (const Column& column : columns) {
+    if (&column != columns.begin()) line.push_back('|');
+    append_column(line, column.text, column.width);
+  }
+  report_line(line);
+}
+
+std::string today() {
+  static const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                        "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  format_text(text, " %d %s %d", local.tm_mday, kMonths[local.tm_mon], local.tm_year + 1900);
+  return text;
+}
+
+void post_name(const PersonSummary& person, MessageChannel channel) {
+  char text[2 * (summary_width::kName + 1) + 1];
+  format_text(text, "%s %s", person.givenName, person.surname);
+  post_message(text, channel);
+}
+
+}  // namespace
+
+void write_centred_line(const char* text) {
+  const int length = static_cast<int>(std::strlen(text));
+  const int indent = length < kCentreWidth ? (kCentreWidth - length) / 2 : 0;
+  report_line(std::string(static_cast<std::size_t>(indent), ' ') + text);
+}
+
+void write_dash_line() { report_line(std::string(kDashes, '-')); }
+
+void write_report_header() {
+  write_centred_line("KINMATCH?");
+  write_centred_line("Created By");
+  write_centred_line("KINFOLD (r)");
+  write_centred_line(today().c_str());
+  report_line(" ");
+  write_columns({{" ", 11}, {"GIVEN", 8}, {" ", 12}, {" ", 15}, {" ", 12}});
+  write_columns({{"SURNAME", 11}, {"NAME", 8}, {"BIRTH DATE", 12}, {"BIRTH PLACE", 15}, {"DEATH DATE", 12}});
+  write_dash_line();
+  write_columns({{"MOTHER'S", 8}, {"MOMS'S MOM", 11}});
+  write_columns({{"SURNAME", 8}, {"SURNAME", 11}, {"SPOUSE SURNAME", 14}, {"SP GVN", 8}, {"RFN NO", 7}, {"SUBMITTER", 9}});
+  write_dash_line();
+}
+
+void write_person_lines(const PersonSummary* s) {
+  write_columns({{s->surname, 11}, {s->givenName, 8}, {s->birthDate, 12}, {s->birthPlace, 15}, {s->deathDate, 12}});
+  const bool married = static_cast<unsigned char>(s->marrNumber[0]) > '0';
+  write_columns({{s->momSurname, 8},
+                 {s->mothersMom, 11},
+                 {married ? s->marriages[0].spouseSurname : "", 14},
+                 {married ? s->marriages[0].spouseGivenName : "", 8},
+                 {s->xref, 7},
+                 {s->submitterNo, 9}});
+}
+
+void report_pair(const PersonSummary* your, const PersonSummary* their, std::int16_t score) {
+  if (!g_header_written) {
+    write_report_header();
+    g_header_written = true;
+  }
+  char banner[100];
+  format_text(banner, "               *************** (Score: %d) ***************", score);
+  report_line(banner);
+  write_person_lines(your);
+  report_line(" ");
+  report_line(" ");
+  write_person_lines(their);
+}
+
+int compare_databases(const char* report_path, const char* your_path, const char* their_path,
+                      std::int16_t default_threshold, const char* rules_path) {
+  std::FILE* your_file = ged_fopen(your_path, "r+b");
+  std::FILE* their_file = ged_fopen(their_path, "r+b");
+  if (your_file == nullptr || their_file == nullptr) {
+    if (your_file != nullptr) std::fclose(your_file);
+    if (their_file != nullptr) std::fclose(their_file);
+    return 0;
+  }
+  const long start = std::ftell(your_file);
+  if (start < 0) post_message("ftell error", mcFatal);
+  std::fseek(your_file, 0, SEEK_END);
+  const long your_length = std::ftell(your_file);
+  std::fseek(your_file, start, SEEK_SET);
+
+  std::FILE* report = ged_fopen(report_path, "wb");
+  if (report == nullptr) {
+    std::fclose(your_file);
+    std::fclose(their_file);
+    return 0;
+  }
+  set_report_file(report);
+  g_header_written = false;
+
+  GedHashTable keywords{};
+  build_keyword_table(&keywords);
+  RuleSet rules;
+  read_rule_file(&rules, default_threshold, rules_path);
+
+  if (std::fseek(your_file, 0, SEEK_SET) != 0) post_message("Seek Error", mcFatal);
+  PersonSummary your{};
+  PersonSummary their{};
+  SummaryCounts your_counts{};
+  SummaryCounts their_counts{};
+  SummarySelection selection{};
+  while (read_summary_line(your_file, &your, &your_counts, SummaryReadMode::Sequential, &selection)) {
+    post_name(your, mcYourRelative);
+    char percent[24];
+    const long long done = your_length > 0 ? std::ftell(your_file) * 100LL / your_length : 100;
+    format_text(percent, "%lld", done);
+    post_message(percent, mcPercent);
+    while (read_summary_line(their_file, &their, &their_counts, SummaryReadMode::Keyed, &selection)) {
+      post_name(their, mcTheirRelative);
+      const std::int16_t score = score_pair(&rules, &keywords, &your, your_counts, &their, their_counts);
+      if (score >= rules.threshold) report_pair(&your, &their, score);
+    }
+  }
+  write_dash_line();
+
+  gedhash_destroy(&keywords);
+  std::fclose(your_file);
+  std::fclose(their_file);
+  set_report_file(nullptr);
+  std::fclose(report);
+  return 1;
+}

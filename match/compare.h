@@ -1,0 +1,27 @@
+// The compare: every person of your database against the persons of their database whose
+// surnames code alike, scored with the rules; the pairs that reach the threshold go into the
+// report.
+//
+// The report (Out.STD), every line written on the message sink's report channel (CR LF, flushed):
+// a header before the first reported pair (title lines, today's date, column headings), then per
+// pair a score banner and two lines for each person, and at the end a line of 74 dashes. Columns
+// are right-aligned and cut to their width, joined by "|".
+#pragma once
+
+#include <cstdint>
+
+#include "match/person_summary.h"
+
+// Compares your .STD file with their .STD file, whose persons are found through their index
+// (set_their_index), into the report file. The rules file's threshold line replaces the default
+// threshold. Returns 1 when done; every failure is fatal (0 only when a file could not be opened
+// and the error handler let the program go on).
+int compare_databases(const char* report_path, const char* your_path, const char* their_path,
+                      std::int16_t default_threshold, const char* rules_path = "rules");
+
+// The pieces of the report.
+void report_pair(const PersonSummary* your, const PersonSummary* their, std::int16_t score);
+void write_report_header();
+void write_person_lines(const PersonSummary* summary);
+void write_centred_line(const char* text);
+void write_dash_line();

@@ -1,0 +1,151 @@
+#include "match/person_summary.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/message_sink.h"
+#include "match/name_code.h"
+#include "match/person_index.h"
+
+namespace sw = summary_width;
+
+namespace {
+
+// Appends one field to a line: its text without trailing blanks (but never without its first
+// character), then the terminating "|".
+void append_field(std::string& line, const char* text) {
+  std::size_t length = std::strlen(text);
+  while (length > 1 && text[length - 1] == ' ') --length;
+  line.append(text, length);
+  line.push_back('|');
+}
+
+int clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
+
+// Reads the fields of a line behind surname, marrNumber, childNumber, givenName and
+// submitterNo: false at the end of the file.
+bool read_rest_of_line(std::FILE* file, PersonSummary* s, const SummaryCounts& counts) {
+  if (!read_summary_field(file, s->xref, sw::kXref) || !read_summary_field(file, s->sex, sw::kSex) ||
+      !read_summary_field(file, s->birthDate, sw::kDate) || !read_summary_field(file, s->birthPlace, sw::kPlace) ||
+      !read_summary_field(file, s->deathDate, sw::kDate) || !read_summary_field(file, s->deathPlace, sw::kPlace) ||
+      !read_summary_field(file, s->dadGvnName, sw::kName) || !read_summary_field(file, s->momSurname, sw::kName) ||
+      !read_summary_field(file, s->mothersMom, sw::kName) || !read_summary_field(file, s->mothersDad, sw::kName) ||
+      !read_summary_field(file, s->fathersMom, sw::kName)) {
+    return false;
+  }
+  for (int i = 0; i < counts.marriages; ++i) {
+    MarriageEntry& m = s->marriages[i];
+    if (!read_summary_field(file, m.spouseSurname, sw::kName) || !read_summary_field(file, m.spouseGivenName, sw::kName) ||
+        !read_summary_field(file, m.marriageDate, sw::kDate) || !read_summary_field(file, m.marriagePlace, sw::kPlace) ||
+        !read_summary_field(file, m.momInLaw, sw::kName) || !read_summary_field(file, m.dadInLaw, sw::kName)) {
+      return false;
+    }
+  }
+  for (int i = 0; i < counts.children; ++i) {
+    ChildEntry& c = s->children[i];
+    if (!read_summary_field(file, c.chGivenName, sw::kName) || !read_summary_field(file, c.chBirthDate, sw::kDate) ||
+        !read_summary_field(file, c.chDeathDate, sw::kDate)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// One attempt at a line: false at the end of the file; *skip when the line is read no further
+// because its code or submitter rules it out (keyed mode).
+bool read_one_line(std::FILE* file, PersonSummary* s, SummaryCounts* counts, SummaryReadMode mode,
+                   SummarySelection* selection, bool* skip) {
+  *skip = false;
+  if (!read_summary_field(file, s->surname, sw::kSurname)) return false;
+  const auto code = static_cast<std::int32_t>(surname_code_key(surname_code(s->surname)));
+  if (mode == SummaryReadMode::Sequential) {
+    selection->wanted_code = code;
+  } else if (code != selection->wanted_code) {
+    *skip = true;
+    return true;
+  }
+
+  if (!read_summary_field(file, s->marrNumber, sw::kMarrNumber) ||
+      !read_summary_field(file, s->childNumber, sw::kChildNumber) ||
+      !read_summary_field(file, s->givenName, sw::kGivenName) ||
+      !read_summary_field(file, s->submitterNo, sw::kSubmitterNo)) {
+    return false;
+  }
+  counts->marriages = clamp(std::atoi(s->marrNumber), 0, kMaxMarriages);
+  counts->children = clamp(std::atoi(s->childNumber), 0, kMaxChildren);
+
+  const std::int32_t submitter = std::atoi(s->submitterNo);
+  if (mode == SummaryReadMode::Sequential) {
+    selection->excluded_submitter = submitter;
+  } else if (submitter == selection->excluded_submitter) {
+    *skip = true;  // a person from the same conversion run is never offered
+    return true;
+  }
+  return read_rest_of_line(file, s, *counts);
+}
+
+}  // namespace
+
+void clear_summary(PersonSummary* summary) { std::memset(summary, 0, sizeof *summary); }
+
+void write_summary_line(std::FILE* file, PersonSummary* s, int marriage_count, int child_count) {
+  marriage_count = clamp(marriage_count, 0, kMaxMarriages);
+  child_count = clamp(child_count, 0, kMaxChildren);
+  std::string line;
+  line.reserve(512);
+  for (const char* field : {s->surname, s->marrNumber, s->childNumber, s->givenName, s->submitterNo, s->xref,
+                            s->sex, s->birthDate, s->birthPlace, s->deathDate, s->deathPlace, s->dadGvnName,
+                            s->momSurname, s->mothersMom, s->mothersDad, s->fathersMom}) {
+    append_field(line, field);
+  }
+  for (int i = 0; i < marriage_count; ++i) {
+    const MarriageEntry& m = s->marriages[i];
+    for (const char* field : {m.spouseSurname, m.spouseGivenName, m.marriageDate, m.marriagePlace, m.momInLaw, m.dadInLaw}) {
+      append_field(line, field);
+    }
+  }
+  for (int i = 0; i < child_count; ++i) {
+    const ChildEntry& c = s->children[i];
+    for (const char* field : {c.chGivenName, c.chBirthDate, c.chDeathDate}) append_field(line, field);
+  }
+  line += "\r\n";
+  std::fwrite(line.data(), 1, line.size(), file);
+  clear_summary(s);
+}
+
+bool read_summary_field(std::FILE* file, char* text, int max_length) {
+  int length = 0;
+  for (;;) {
+    const int c = getc_unlocked(file);
+    if (c == EOF) {
+      text[length] = '\0';
+      return false;
+    }
+    if (c == '|') break;
+    if (c == '\r' || c == '\n' || c == '\0') continue;
+    if (length < max_length) text[length++] = static_cast<char>(c);
+  }
+  text[length] = '\0';
+  return true;
+}
+
+bool read_summary_line(std::FILE* file, PersonSummary* summary, SummaryCounts* counts, SummaryReadMode mode,
+                       SummarySelection* selection) {
+  for (;;) {
+    clear_summary(summary);
+    *counts = {0, 0};
+    if (mode == SummaryReadMode::Keyed) {
+      const std::int32_t offset = their_db_next_offset(selection->wanted_code);
+      if (offset == -1) return false;
+      if (std::fseek(file, offset, SEEK_SET) != 0) post_message("Seek Error", mcFatal);
+    }
+    bool skip = false;
+    if (!read_one_line(file, summary, counts, mode, selection, &skip)) {
+      // The walk through their index stops here too, so that the next wanted code starts afresh.
+      if (mode == SummaryReadMode::Keyed) their_db_end_walk();
+      return false;
+    }
+    if (!skip) return true;
+  }
+}

@@ -1,0 +1,315 @@
+#include "match/rules.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "app/message_sink.h"
+#include "gedlib/ged_file.h"
+#include "match/name_code.h"
+
+const char* const kRuleKeywords[kKeywordCount] = {
+    "surname",       "givenName",       "sex",          "birthDate",     "birthPlace",  "deathDate",
+    "deathPlace",    "dadGvnName",      "momSurname",   "mothersMom",    "mothersDad",  "fathersMom",
+    "spouseSurname", "spouseGivenName", "marriageDate", "marriagePlace", "momInLaw",    "dadInLaw",
+    "chGivenName",   "chBirthDate",     "chDeathDate",  "s=",            "s!",          "=",
+    "!=",            ">=",              "<=",           ">",             "<",           "~=",
+    "&",             "|",               "!",
+};
+
+namespace {
+
+const char kFalse[] = "0";
+const char kTrue[] = "1";
+const char kUndecided[] = "2";
+const char kEmpty[] = "";
+
+// ---------------------------------------------------------------------------------------------
+// The stack. Popping an empty stack gives an empty text and is remembered: the rule then fails
+// the end-of-rule check instead of reading outside the stack.
+
+struct RuleStack {
+  const char* entries[kRuleStackDepth];
+  int depth = 0;
+  bool underflow = false;
+};
+
+RuleStack g_stack;
+
+[[noreturn]] void fatal(const char* text) {
+  post_message(text, mcFatal);
+  __builtin_unreachable();
+}
+
+[[noreturn]] void fatal_for_rule(const char* format, int rule_number) {
+  char text[100];
+  format_text(text, format, rule_number);
+  fatal(text);
+}
+
+const char* truth(bool value) { return value ? kTrue : kFalse; }
+
+bool is_empty(const char* text) { return text[0] == '\0'; }
+
+int folded(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
+// Ordering of two texts ignoring the case of a-z; other bytes by their unsigned value; a prefix
+// sorts first.
+int compare_ignoring_case(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    const int x = folded(static_cast<unsigned char>(*a));
+    const int y = folded(static_cast<unsigned char>(*b));
+    if (x != y || x == 0) return x - y;
+  }
+}
+
+bool equal_ignoring_case(const char* a, const char* b) { return compare_ignoring_case(a, b) == 0; }
+
+// Leading blanks, one sign, digits up to the first other character; no digits give 0. The value
+// is held within 16 bits, as the rule language's numbers are.
+std::int16_t read_number(const char* text) {
+  while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+  const bool negative = *text == '-';
+  if (*text == '-' || *text == '+') ++text;
+  long value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    value = value * 10 + (*text - '0');
+    if (value > std::numeric_limits<std::int16_t>::max() + 1L) value = std::numeric_limits<std::int16_t>::max() + 1L;
+  }
+  if (negative) value = -value;
+  if (value > std::numeric_limits<std::int16_t>::max()) value = std::numeric_limits<std::int16_t>::max();
+  return static_cast<std::int16_t>(value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tokenising. A rule is cut as strtok cuts it: the weight is the first run of characters that are
+// not colons; the tokens are the runs of non-blank characters behind the colon that ends it.
+
+CompiledRule compile(const std::string& text, GedHashTable* keywords) {
+  CompiledRule rule{false, 0, {}};
+  std::size_t start = text.find_first_not_of(':');
+  if (start == std::string::npos) {
+    rule.no_weight = true;
+    return rule;
+  }
+  const std::size_t colon = text.find(':', start);
+  rule.weight = read_number(text.substr(start, colon - start).c_str());
+  if (colon == std::string::npos) return rule;
+
+  std::size_t at = colon + 1;
+  for (;;) {
+    at = text.find_first_not_of(' ', at);
+    if (at == std::string::npos) break;
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    std::string token = text.substr(at, end - at);
+    at = end;
+
+    CompiledRule::Token compiled{-1, -1};
+    if (token.size() >= 2 && token[1] == '.') {
+      const char prefix = static_cast<char>(std::toupper(static_cast<unsigned char>(token[0])));
+      if (prefix == 'A' || prefix == 'B') {
+        compiled.select = static_cast<std::int8_t>(prefix == 'A' ? RulePerson::Your : RulePerson::Their);
+        token.erase(0, 2);
+      }
+    }
+    unsigned char number[2] = {};
+    std::uint16_t length = 0;
+    std::int16_t status = 0;
+    gedhash_find(keywords, token.c_str(), 0, number, sizeof number, &length, &status);
+    if (status == kGedHashFound) compiled.keyword = static_cast<std::int16_t>(number[0] | number[1] << 8);
+    rule.tokens.push_back(compiled);
+  }
+  return rule;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Evaluation.
+
+struct Pair {
+  const PersonSummary* your;
+  SummaryCounts your_counts;
+  const PersonSummary* their;
+  SummaryCounts their_counts;
+};
+
+const char* single_field(const PersonSummary& s, int keyword) {
+  switch (keyword) {
+    case kwSurname: return s.surname;
+    case kwGivenName: return s.givenName;
+    case kwSex: return s.sex;
+    case kwBirthDate: return s.birthDate;
+    case kwBirthPlace: return s.birthPlace;
+    case kwDeathDate: return s.deathDate;
+    case kwDeathPlace: return s.deathPlace;
+    case kwDadGvnName: return s.dadGvnName;
+    case kwMomSurname: return s.momSurname;
+    case kwMothersMom: return s.mothersMom;
+    case kwMothersDad: return s.mothersDad;
+    default: return s.fathersMom;
+  }
+}
+
+// A field of entry i of a person's marriages (12-17) or children (18-20).
+const char* entry_field(const PersonSummary& s, int keyword, int i) {
+  switch (keyword) {
+    case kwSpouseSurname: return s.marriages[i].spouseSurname;
+    case kwSpouseGivenName: return s.marriages[i].spouseGivenName;
+    case kwMarriageDate: return s.marriages[i].marriageDate;
+    case kwMarriagePlace: return s.marriages[i].marriagePlace;
+    case kwMomInLaw: return s.marriages[i].momInLaw;
+    case kwDadInLaw: return s.marriages[i].dadInLaw;
+    case kwChGivenName: return s.children[i].chGivenName;
+    case kwChBirthDate: return s.children[i].chBirthDate;
+    default: return s.children[i].chDeathDate;
+  }
+}
+
+// An entry field compares the two persons' entries first: the text that any of your entries
+// shares (ignoring case) with any of theirs, else the selected person's first entry.
+const char* matched_entry_field(const Pair& pair, int keyword, RulePerson selector) {
+  const bool marriage = keyword <= kwDadInLaw;
+  const int yours = marriage ? pair.your_counts.marriages : pair.your_counts.children;
+  const int theirs = marriage ? pair.their_counts.marriages : pair.their_counts.children;
+  if (yours > 0 && theirs > 0) {
+    for (int i = 0; i < yours; ++i) {
+      const char* mine = entry_field(*pair.your, keyword, i);
+      for (int j = 0; j < theirs; ++j) {
+        if (equal_ignoring_case(mine, entry_field(*pair.their, keyword, j))) return mine;
+      }
+    }
+  }
+  return entry_field(selector == RulePerson::Your ? *pair.your : *pair.their, keyword, 0);
+}
+
+void apply_operator(int keyword, int rule_number) {
+  if (keyword == kwNoOperation) return;
+  if (keyword == kwNot) {
+    const char* operand = rule_pop();
+    if (operand[0] == '1') return rule_push(kFalse);
+    if (operand[0] == '0') return rule_push(kTrue);
+    fatal_for_rule("KM - FATAL ERROR: NOT operator on nonboolean var. Rule %d", rule_number);
+  }
+  const char* top = rule_pop();
+  const char* below = rule_pop();
+  const bool either_empty = is_empty(top) || is_empty(below);
+  switch (keyword) {
+    case kwSoundsAlike:
+      return rule_push(either_empty ? kUndecided : truth(surname_code_compare(top, below) == 0));
+    case kwSoundsDifferent:
+      return rule_push(either_empty ? kUndecided : truth(surname_code_compare(top, below) != 0));
+    case kwEqual:
+      return rule_push(either_empty ? kUndecided : truth(equal_ignoring_case(top, below)));
+    case kwNotEqual:
+      return rule_push(either_empty ? kUndecided : truth(!equal_ignoring_case(top, below)));
+    case kwAtOrAfter: return rule_push(truth(compare_ignoring_case(top, below) >= 0));
+    case kwAtOrBefore: return rule_push(truth(compare_ignoring_case(top, below) <= 0));
+    case kwAfter: return rule_push(truth(compare_ignoring_case(top, below) > 0));
+    case kwBefore: return rule_push(truth(compare_ignoring_case(top, below) < 0));
+    case kwAnd: {
+      const unsigned char a = static_cast<unsigned char>(top[0]);
+      const unsigned char b = static_cast<unsigned char>(below[0]);
+      return rule_push(truth(a > '0' && b > '0' && a != '2' && b != '2'));
+    }
+    default: {  // or
+      const unsigned char a = static_cast<unsigned char>(top[0]);
+      const unsigned char b = static_cast<unsigned char>(below[0]);
+      if (a <= '0' && b <= '0') return rule_push(kFalse);
+      return rule_push(truth(a != '2' && b != '2'));
+    }
+  }
+}
+
+// Evaluates one rule: true when it holds.
+bool rule_holds(const CompiledRule& rule, int rule_number, RuleSet* rules, const Pair& pair) {
+  g_stack.depth = 0;
+  g_stack.underflow = false;
+  if (rule.no_weight) fatal("KM - FATAL ERROR: Rule List Format Error 1");
+  for (const CompiledRule::Token& token : rule.tokens) {
+    if (token.select >= 0) rules->selector = static_cast<RulePerson>(token.select);
+    if (token.keyword < 0) fatal("Lookup failed.");
+    if (token.keyword <= kwFathersMom) {
+      rule_push(single_field(rules->selector == RulePerson::Your ? *pair.your : *pair.their, token.keyword));
+    } else if (token.keyword <= kwChDeathDate) {
+      rule_push(matched_entry_field(pair, token.keyword, rules->selector));
+    } else {
+      apply_operator(token.keyword, rule_number);
+    }
+  }
+  if (g_stack.depth != 1 || g_stack.underflow) fatal_for_rule("Wrong number of arguments, rule# %d", rule_number);
+  return read_number(rule_pop()) == 1;
+}
+
+}  // namespace
+
+void rule_push(const char* text) {
+  if (g_stack.depth == kRuleStackDepth) fatal("To many rules");
+  g_stack.entries[g_stack.depth++] = text;
+}
+
+const char* rule_pop() {
+  if (g_stack.depth == 0) {
+    g_stack.underflow = true;
+    return kEmpty;
+  }
+  return g_stack.entries[--g_stack.depth];
+}
+
+void read_rule_file(RuleSet* rules, std::int16_t threshold, const char* path) {
+  rules->rules.clear();
+  rules->compiled.clear();
+  rules->selector = RulePerson::Your;
+  rules->threshold = threshold;
+  std::FILE* file = ged_fopen(path, "rb");
+  if (file == nullptr) return;  // reported (410)
+
+  char* line = nullptr;
+  std::size_t capacity = 0;
+  ssize_t length;
+  while (static_cast<int>(rules->rules.size()) < kMaxRules && (length = getline(&line, &capacity, file)) >= 0) {
+    // Only the line end goes: CR LF, or LF alone, or nothing on a last line without one.
+    if (length > 0 && line[length - 1] == '\n') line[--length] = '\0';
+    if (length > 0 && line[length - 1] == '\r') line[--length] = '\0';
+    if (strncasecmp(line, "threshhold", 10) == 0) {
+      const char* digit = line + 10;
+      while (*digit != '\0' && (*digit < '0' || *digit > '9')) ++digit;
+      if (*digit != '\0') rules->threshold = read_number(digit);  // no number: the threshold stays
+      continue;
+    }
+    if (std::strncmp(line, "/end", 4) == 0) break;
+    if (line[0] == '/') continue;
+    rules->rules.emplace_back(line, static_cast<std::size_t>(length));
+  }
+  std::free(line);
+  std::fclose(file);
+}
+
+void build_keyword_table(GedHashTable* table) {
+  gedhash_create(table, nullptr, kKeywordCount, 5000);
+  if (table->file_handle == 0 && table->buckets == nullptr) fatal("Could not create a hash table!!");
+  for (std::int16_t number = 0; number < kKeywordCount; ++number) {
+    const unsigned char value[2] = {static_cast<unsigned char>(number), static_cast<unsigned char>(number >> 8)};
+    if (gedhash_insert(table, kRuleKeywords[number], 0, value, 2) != kGedHashInserted) {
+      fatal("Could not insert value to hash table!!");
+    }
+  }
+}
+
+std::int16_t score_pair(RuleSet* rules, GedHashTable* keywords, const PersonSummary* your,
+                        const SummaryCounts& your_counts, const PersonSummary* their,
+                        const SummaryCounts& their_counts) {
+  if (rules->compiled.size() != rules->rules.size()) {
+    rules->compiled.clear();
+    for (const std::string& text : rules->rules) rules->compiled.push_back(compile(text, keywords));
+  }
+  const Pair pair{your, your_counts, their, their_counts};
+  std::int16_t score = 0;
+  for (std::size_t i = 0; i < rules->compiled.size(); ++i) {
+    if (rules->rules[i].empty()) break;  // an empty rule ends the rules in use
+    if (rule_holds(rules->compiled[i], static_cast<int>(i), rules, pair)) {
+      score = static_cast<std::int16_t>(score + rules->compiled[i].weight);
+    }
+  }
+  return score;
+}

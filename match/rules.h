@@ -1,0 +1,78 @@
+// The rules file and rule evaluation.
+//
+// The user's file `rules` holds weighted tests in reverse Polish notation over the fields of two
+// person summaries: A. names your person, B. their candidate. Every rule that comes out true adds
+// its weight to the pair's score. Lines (CR LF or LF, the last one may have none):
+//   threshhold N      the score a pair needs (any letter case; the first number after it)
+//   /end              reading stops here
+//   / ...             a comment
+//   WEIGHT:TOKENS     a rule; tokens separated by blanks. An empty line ends the rules in use.
+// Example: 50:A.surname B.surname s=
+//
+// Operators produce the truth texts "0" false, "1" true and "2" undecided (a value is missing).
+// Every error in a rule is fatal (the message sink's fatal channel), and comes to light at the
+// first pair of persons that reaches the rule.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gedlib/gedhash.h"
+#include "match/person_summary.h"
+
+inline constexpr int kMaxRules = 30;
+inline constexpr int kRuleStackDepth = 20;
+inline constexpr int kKeywordCount = 33;
+
+// Keyword numbers: 0-11 single fields, 12-17 marriage fields, 18-20 child fields, 21-32 operators.
+enum RuleKeyword : std::int16_t {
+  kwSurname, kwGivenName, kwSex, kwBirthDate, kwBirthPlace, kwDeathDate, kwDeathPlace, kwDadGvnName,
+  kwMomSurname, kwMothersMom, kwMothersDad, kwFathersMom,
+  kwSpouseSurname, kwSpouseGivenName, kwMarriageDate, kwMarriagePlace, kwMomInLaw, kwDadInLaw,
+  kwChGivenName, kwChBirthDate, kwChDeathDate,
+  kwSoundsAlike, kwSoundsDifferent, kwEqual, kwNotEqual, kwAtOrAfter, kwAtOrBefore, kwAfter, kwBefore,
+  kwNoOperation, kwAnd, kwOr, kwNot,
+};
+
+// The 33 keywords, indexed by their numbers.
+extern const char* const kRuleKeywords[kKeywordCount];
+
+enum class RulePerson : std::int8_t { Your, Their };
+
+// A rule as evaluated: tokenised once per compare. Faults are kept, not raised, so that they stop
+// the program only when a pair reaches them.
+struct CompiledRule {
+  bool no_weight;  // the rule holds nothing but colons
+  std::int16_t weight;
+  struct Token {
+    std::int8_t select;    // -1 no prefix; else the RulePerson an A. or B. prefix selects
+    std::int16_t keyword;  // -1: not a keyword
+  };
+  std::vector<Token> tokens;
+};
+
+struct RuleSet {
+  std::vector<std::string> rules;  // at most 30, in file order; an empty one ends those in use
+  std::int16_t threshold = 0;
+  // Evaluation state of one compare.
+  RulePerson selector = RulePerson::Your;  // whom an unprefixed field names; kept across rules
+  std::vector<CompiledRule> compiled;      // made at the first pair scored
+};
+
+// Fills the rule set from the rules file (default "rules" in the current directory, opened with
+// ged_fopen); the threshold starts as the given default and only a threshold line changes it.
+void read_rule_file(RuleSet* rules, std::int16_t threshold, const char* path = "rules");
+
+// Makes the keyword table: an in-memory table of 33 buckets and 5000 bytes mapping each keyword
+// to its number (2 bytes).
+void build_keyword_table(GedHashTable* table);
+
+// The sum of the weights of the rules that hold for your person (A.) and their person (B.).
+std::int16_t score_pair(RuleSet* rules, GedHashTable* keywords, const PersonSummary* your,
+                        const SummaryCounts& your_counts, const PersonSummary* their,
+                        const SummaryCounts& their_counts);
+
+// The evaluation stack (20 entries, emptied at the start of every rule).
+void rule_push(const char* text);
+const char* rule_pop();
