@@ -1,0 +1,207 @@
+#include "match/compare.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "app/message_sink.h"
+#include "match/person_index.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+void write_text(const char* path, const std::string& text) {
+  test_support::write_bytes(path, test_support::Bytes(text.begin(), text.end()));
+}
+
+std::string read_text(const char* path) {
+  const test_support::Bytes bytes = test_support::read_bytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+struct Person {
+  const char* surname;
+  const char* givenName;
+  const char* birthDate;
+  const char* submitterNo;
+  const char* xref;
+  const char* spouse = nullptr;  // one marriage when set
+};
+
+void fill(PersonSummary& s, const Person& p) {
+  std::strcpy(s.surname, p.surname);
+  std::strcpy(s.givenName, p.givenName);
+  std::strcpy(s.birthDate, p.birthDate);
+  std::strcpy(s.submitterNo, p.submitterNo);
+  std::strcpy(s.xref, p.xref);
+  std::strcpy(s.birthPlace, "Wien");
+  std::strcpy(s.momSurname, "HUBER");
+  std::strcpy(s.marrNumber, p.spouse != nullptr ? "1" : "0");
+  std::strcpy(s.childNumber, "0");
+  if (p.spouse != nullptr) {
+    std::strcpy(s.marriages[0].spouseSurname, p.spouse);
+    std::strcpy(s.marriages[0].spouseGivenName, "Maria");
+  }
+}
+
+// Writes a database's .STD file and indexes it.
+void write_database(const char* base, const std::vector<Person>& persons) {
+  SurnameIndex index((std::string(base) + ".hsh").c_str(), 101, 8000);
+  std::FILE* file = std::fopen((std::string(base) + ".STD").c_str(), "wb");
+  for (const Person& p : persons) {
+    PersonSummary s{};
+    fill(s, p);
+    surname_index_add(&index, static_cast<std::int32_t>(std::ftell(file)), s.surname);
+    write_summary_line(file, &s, p.spouse != nullptr ? 1 : 0, 0);
+  }
+  std::fclose(file);
+}
+
+// " 12 DEC 2026", from the clock as a person would read it.
+std::string today() {
+  const std::time_t now = std::time(nullptr);
+  char text[32];
+  std::strftime(text, sizeof text, "%d %b %Y", std::localtime(&now));
+  std::string date = text[0] == '0' ? text + 1 : text;
+  for (char& c : date) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return " " + date;
+}
+
+std::string centred(const std::string& text) { return std::string((73 - text.size()) / 2, ' ') + text + "\r\n"; }
+
+const std::string kDashes = std::string(74, '-') + "\r\n";
+
+std::string header() {
+  return centred("KINMATCH?") + centred("Created By") + centred("KINFOLD (r)") + centred(today()) + " \r\n" +
+         "           |   GIVEN|            |               |            \r\n"
+         "    SURNAME|    NAME|  BIRTH DATE|    BIRTH PLACE|  DEATH DATE\r\n" +
+         kDashes +
+         "MOTHER'S| MOMS'S MOM\r\n"
+         " SURNAME|    SURNAME|SPOUSE SURNAME|  SP GVN| RFN NO|SUBMITTER\r\n" +
+         kDashes;
+}
+
+class CompareTest : public test_support::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    write_text("rules", "threshhold 50\r\n50:A.surname B.surname s=\r\n30:A.givenName B.givenName =\r\n");
+  }
+
+  std::string compare() {
+    SurnameIndex their("theirDB.hsh", 101, 8000);
+    set_their_index(&their);
+    EXPECT_EQ(compare_databases("Out.STD", "yourDB.STD", "theirDB.STD", 200), 1);
+    set_their_index(nullptr);
+    EXPECT_EQ(report_file(), nullptr);
+    return read_text("Out.STD");
+  }
+};
+
+TEST_F(CompareTest, ReportsEachPairThatReachesTheThreshold) {
+  write_database("yourDB", {{"SCHMIDT", "Johann", "1 JAN 1800", "1", "I1", "BAUER"},
+                            {"JONES", "Mary", "1802", "1", "I2"},
+                            {"MACGILLICUDDY", "Seamus Patrick", "1790", "1", "I3"}});
+  write_database("theirDB", {{"SMITH", "John", "1800", "2", "I7"},
+                             {"SMYTH", "Johann", "1801", "2", "I8"},
+                             {"SCHMITT", "Johann", "1800", "1", "I9"},  // same submitter: never offered
+                             {"MACGILLICUDDIE", "Seamus", "", "2", "I10"}});
+  const std::string expected =
+      header() +
+      "               *************** (Score: 80) ***************\r\n"
+      "    SCHMIDT|  Johann|  1 JAN 1800|           Wien|            \r\n"
+      "   HUBER|           |         BAUER|   Maria|     I1|        1\r\n"
+      " \r\n \r\n"
+      "      SMYTH|  Johann|        1801|           Wien|            \r\n"
+      "   HUBER|           |              |        |     I8|        2\r\n"
+      "               *************** (Score: 50) ***************\r\n"
+      "    SCHMIDT|  Johann|  1 JAN 1800|           Wien|            \r\n"
+      "   HUBER|           |         BAUER|   Maria|     I1|        1\r\n"
+      " \r\n \r\n"
+      "      SMITH|    John|        1800|           Wien|            \r\n"
+      "   HUBER|           |              |        |     I7|        2\r\n"
+      "               *************** (Score: 50) ***************\r\n"
+      "MACGILLICUD|Seamus P|        1790|           Wien|            \r\n"  // cut to the column
+      "   HUBER|           |              |        |     I3|        1\r\n"
+      " \r\n \r\n"
+      "MACGILLICUD|  Seamus|            |           Wien|            \r\n"
+      "   HUBER|           |              |        |    I10|        2\r\n" +
+      kDashes;
+  EXPECT_EQ(compare(), expected);
+  EXPECT_TRUE(take_errors().empty());
+}
+
+TEST_F(CompareTest, WithoutAReportedPairTheReportIsOneLineOfDashes) {
+  write_database("yourDB", {});
+  write_database("theirDB", {{"SMITH", "John", "1800", "2", "I7"}});
+  EXPECT_EQ(compare(), kDashes);
+
+  write_database("yourDB", {{"JONES", "Mary", "1802", "1", "I2"}});
+  EXPECT_EQ(compare(), kDashes);
+}
+
+TEST_F(CompareTest, EveryCompareWritesItsOwnHeader) {
+  write_database("yourDB", {{"SMITH", "John", "1800", "1", "I1"}});
+  write_database("theirDB", {{"SMITH", "John", "1800", "2", "I7"}});
+  const std::string first = compare();
+  EXPECT_EQ(first.rfind(header(), 0), 0u);
+  EXPECT_EQ(compare(), first);
+}
+
+TEST_F(CompareTest, ColumnsAreNeverCutInsideACharacter) {
+  write_database("yourDB", {{"SMITH", "Jürgen", "1800", "1", "I1"}});
+  write_database("theirDB", {{"SMITH", "Jo-Ann Öz", "1800", "2", "I7"}});
+  const std::string report = compare();
+  EXPECT_NE(report.find("      SMITH| Jürgen|"), std::string::npos) << report;  // 7 bytes
+  // Cut to 8 bytes, "Jo-Ann Öz" would end inside the Ö: the column takes a blank instead.
+  EXPECT_NE(report.find("      SMITH| Jo-Ann |"), std::string::npos) << report;
+}
+
+// Progress goes to the front end: your person's name and percentage, then each candidate's name.
+TEST_F(CompareTest, PostsProgress) {
+  class RecordingUi : public MessageUi {
+   public:
+    void show_field(MessageChannel channel, const char* text) override {
+      calls += std::to_string(channel) + ":" + text + ";";
+    }
+    std::string calls;
+  } ui;
+  write_database("yourDB", {{"SMITH", "John", "1800", "1", "I1"}, {"JONES", "Mary", "1802", "1", "I2"}});
+  write_database("theirDB", {{"SMITH", "Jon", "1800", "2", "I7"}, {"SMYTH", "Jan", "1800", "2", "I8"}});
+  install_message_ui(&ui);
+  compare();
+  install_message_ui(nullptr);
+  // The percentage is taken behind each person's last field, before its line end.
+  const long length = static_cast<long>(read_text("yourDB.STD").size());
+  const long first_line = static_cast<long>(read_text("yourDB.STD").find("\r\n"));
+  const long second_line = length - 2;
+  EXPECT_EQ(ui.calls, "7:John SMITH;5:" + std::to_string(first_line * 100 / length) +
+                          ";6:Jan SMYTH;6:Jon SMITH;7:Mary JONES;5:" + std::to_string(second_line * 100 / length) + ";");
+}
+
+using CompareDeathTest = CompareTest;
+
+TEST_F(CompareDeathTest, AFaultyRuleEndsTheCompareWithItsTextAsTheReportsLastLine) {
+  write_database("yourDB", {{"SMITH", "John", "1800", "1", "I1"}, {"JONES", "Mary", "1802", "1", "I2"}});
+  write_database("theirDB", {{"SMITH", "John", "1800", "2", "I7"}, {"JONES", "", "1802", "2", "I8"}});
+
+  // Rule 1 leaves two values: the first pair reaches it before anything is reported.
+  write_text("rules", "threshhold 50\r\n80:A.surname B.surname s=\r\n10:A.givenName B.surname = B.sex\r\n");
+  EXPECT_EXIT(compare(), ::testing::ExitedWithCode(255), "^Wrong number of arguments, rule# 1\n$");
+  EXPECT_EQ(read_text("Out.STD"), "Wrong number of arguments, rule# 1\r\n");
+
+  // Rule 1 is sound for the first pair (reported), and meets an undecided value in the second.
+  write_text("rules", "threshhold 50\r\n80:A.surname B.surname s=\r\n10:A.givenName B.givenName = !\r\n");
+  EXPECT_EXIT(compare(), ::testing::ExitedWithCode(255), "^KM - FATAL ERROR: NOT operator on nonboolean var. Rule 1\n$");
+  const std::string report = read_text("Out.STD");
+  EXPECT_EQ(report.rfind(header(), 0), 0u);
+  EXPECT_NE(report.find("(Score: 80)"), std::string::npos);
+  const std::string last_line = "KM - FATAL ERROR: NOT operator on nonboolean var. Rule 1\r\n";
+  EXPECT_EQ(report.substr(report.size() - last_line.size()), last_line);
+}
+
+}  // namespace

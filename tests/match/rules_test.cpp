@@ -1,0 +1,210 @@
+#include "match/rules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace {
+
+void write_text(const char* path, const std::string& text) {
+  test_support::write_bytes(path, test_support::Bytes(text.begin(), text.end()));
+}
+
+class RuleFileTest : public test_support::TempDirTest {
+ protected:
+  RuleSet read(const std::string& text, std::int16_t threshold = 200) {
+    write_text("rules", text);
+    RuleSet rules;
+    read_rule_file(&rules, threshold);
+    return rules;
+  }
+};
+
+TEST_F(RuleFileTest, ClassifiesLines) {
+  const RuleSet rules = read(
+      "/ a comment\r\n"
+      "threshhold 60\r\n"
+      "50:A.surname B.surname s=\r\n"
+      "THRESHHOLD: 75\r\n"
+      "/END is a comment, not the end\r\n"
+      "30:A.givenName B.givenName =\n"  // a line saved by a Linux editor
+      "10:A.sex B.sex =");              // and a last line without a line end
+  EXPECT_EQ(rules.rules, (std::vector<std::string>{"50:A.surname B.surname s=", "30:A.givenName B.givenName =",
+                                                   "10:A.sex B.sex ="}));
+  EXPECT_EQ(rules.threshold, 75);
+}
+
+TEST_F(RuleFileTest, ThresholdLines) {
+  EXPECT_EQ(read("1:A.sex\r\n").threshold, 200);  // the default stays
+  EXPECT_EQ(read("threshhold -5\r\n").threshold, 5);
+  EXPECT_EQ(read("ThreshHold=   12 points\r\n").threshold, 12);
+  EXPECT_EQ(read("threshhold none\r\n").threshold, 200);  // no number: unchanged
+  EXPECT_EQ(read("threshold 10\r\n").rules, std::vector<std::string>{"threshold 10"});  // one h: a rule
+}
+
+TEST_F(RuleFileTest, EndMarkBlankLinesAndTheLimitOf30) {
+  EXPECT_EQ(read("1:A.sex\r\n/endless\r\n2:A.sex\r\n").rules, std::vector<std::string>{"1:A.sex"});
+  EXPECT_EQ(read("1:A.sex\r\n\r\n2:A.sex\r\n").rules, (std::vector<std::string>{"1:A.sex", "", "2:A.sex"}));
+  std::string many;
+  for (int i = 0; i < 35; ++i) many += std::to_string(i) + ":A.sex\r\n/ comments do not count\r\n";
+  const RuleSet rules = read(many);
+  ASSERT_EQ(rules.rules.size(), 30u);
+  EXPECT_EQ(rules.rules.back(), "29:A.sex");
+  const std::string long_rule = "1:" + std::string(200, 'x');
+  EXPECT_EQ(read(long_rule + "\r\n").rules, std::vector<std::string>{long_rule});
+}
+
+TEST_F(RuleFileTest, AMissingFileIsReported) {
+  RuleSet rules;
+  read_rule_file(&rules, 200);
+  EXPECT_EQ(take_errors(), std::vector<int>{410});
+  EXPECT_TRUE(rules.rules.empty());
+}
+
+// A person for scoring: a few fields, marriages (spouse surnames) and children (given names).
+struct Person {
+  Person(const char* surname = "", const char* given_name = "", const char* birth_date = "",
+         std::vector<const char*> spouses = {}, std::vector<const char*> children = {})
+      : surname(surname), givenName(given_name), birthDate(birth_date), spouses(std::move(spouses)),
+        children(std::move(children)) {}
+  const char* surname;
+  const char* givenName;
+  const char* birthDate;
+  std::vector<const char*> spouses;
+  std::vector<const char*> children;
+};
+
+PersonSummary summary_of(const Person& p, SummaryCounts* counts) {
+  PersonSummary s{};
+  std::strcpy(s.surname, p.surname);
+  std::strcpy(s.givenName, p.givenName);
+  std::strcpy(s.birthDate, p.birthDate);
+  for (std::size_t i = 0; i < p.spouses.size(); ++i) std::strcpy(s.marriages[i].spouseSurname, p.spouses[i]);
+  for (std::size_t i = 0; i < p.children.size(); ++i) std::strcpy(s.children[i].chGivenName, p.children[i]);
+  *counts = {static_cast<int>(p.spouses.size()), static_cast<int>(p.children.size())};
+  return s;
+}
+
+std::int16_t score(const std::vector<std::string>& rule_texts, const Person& your, const Person& their) {
+  GedHashTable keywords{};
+  build_keyword_table(&keywords);
+  RuleSet rules;
+  rules.rules = rule_texts;
+  SummaryCounts your_counts{};
+  SummaryCounts their_counts{};
+  const PersonSummary a = summary_of(your, &your_counts);
+  const PersonSummary b = summary_of(their, &their_counts);
+  const std::int16_t result = score_pair(&rules, &keywords, &a, your_counts, &b, their_counts);
+  gedhash_destroy(&keywords);
+  return result;
+}
+
+TEST(ScorePair, Operators) {
+  struct Row {
+    const char* rule;
+    Person your;
+    Person their;
+    int expected;
+  };
+  const Row rows[] = {
+      {"50:A.surname B.surname s=", {"SCHMIDT"}, {"Smith"}, 50},
+      {"50:A.surname B.surname s=", {"SMITH"}, {"JONES"}, 0},
+      {"50:A.surname B.surname s=", {""}, {"SMITH"}, 0},  // undecided
+      {"50:A.surname B.surname s=", {"123"}, {"123"}, 0},  // no letter sounds like nothing
+      {"50:A.surname B.surname s!", {"SMITH"}, {"JONES"}, 50},
+      {"50:A.surname B.surname s!", {"SMITH"}, {""}, 0},
+      {"20:A.givenName B.givenName =", {"", "anna"}, {"", "ANNA"}, 20},
+      {"20:A.givenName B.givenName =", {"", "Anna"}, {"", ""}, 0},
+      {"20:A.givenName B.givenName !=", {"", "Anna"}, {"", "Rosa"}, 20},
+      {"20:A.givenName B.givenName !=", {"", "Anna"}, {"", "aNNA"}, 0},
+      // ordering reads "top op below": theirs (pushed last) against yours
+      {"20:A.birthDate B.birthDate >", {"", "", "1850"}, {"", "", "1851"}, 20},
+      {"20:A.birthDate B.birthDate >", {"", "", "1851"}, {"", "", "1850"}, 0},
+      {"20:A.birthDate B.birthDate <", {"", "", "1851"}, {"", "", "1850"}, 20},
+      {"20:A.birthDate B.birthDate >=", {"", "", "abc"}, {"", "", "ABC"}, 20},
+      {"20:A.birthDate B.birthDate <=", {"", "", "ABCD"}, {"", "", "abc"}, 20},  // a prefix sorts first
+      {"20:A.birthDate B.birthDate >", {"", "", ""}, {"", "", "1"}, 20},  // no test for empty texts
+      // a value on its own counts when it reads as the number 1
+      {"10:A.surname", {"1"}, {"x"}, 10},
+      {"10:A.surname", {" 1st"}, {"x"}, 10},
+      {"10:A.surname", {"SMITH"}, {"x"}, 0},
+      {"10:A.surname ~=", {"1"}, {"x"}, 10},  // ~= takes and gives nothing
+      // and, or and not over the truth texts
+      {"10:A.givenName B.givenName = A.surname B.surname = &", {"S", "A"}, {"S", "A"}, 10},
+      {"10:A.givenName B.givenName = A.surname B.surname = &", {"S", "A"}, {"S", ""}, 0},
+      {"10:A.givenName B.givenName = A.surname B.surname = |", {"S", "A"}, {"X", "A"}, 10},
+      {"10:A.givenName B.givenName = A.surname B.surname = |", {"S", "A"}, {"S", ""}, 0},  // 1 or 2
+      {"10:A.givenName B.givenName = A.surname B.surname = |", {"S", "A"}, {"X", "B"}, 0},
+      {"10:A.givenName B.givenName = !", {"", "A"}, {"", "B"}, 10},
+      {"10:A.givenName B.givenName = !", {"", "A"}, {"", "A"}, 0},
+      // marriage and child fields: any of your entries against any of theirs
+      {"10:A.spouseSurname B.spouseSurname =", {"", "", "", {"SMITH", "JONES"}}, {"", "", "", {"BAKER", "jones"}}, 10},
+      {"10:A.spouseSurname B.spouseSurname =", {"", "", "", {"SMITH"}}, {"", "", "", {"BAKER"}}, 0},
+      {"10:A.spouseSurname B.spouseSurname =", {"", "", "", {"SMITH"}}, {"", "", "", {}}, 0},  // undecided
+      {"10:A.chGivenName B.chGivenName =", {"", "", "", {}, {"Karl", "Rosa"}}, {"", "", "", {}, {"Anton", "ROSA"}}, 10},
+      // prefixes in either case; a leading colon is passed over; negative weights
+      {"10:a.surname b.surname s=", {"SMITH"}, {"SMYTH"}, 10},
+      {":10:A.surname B.surname s=", {"SMITH"}, {"SMYTH"}, 10},
+      {" -20:A.surname B.surname s=", {"SMITH"}, {"SMYTH"}, -20},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(score({row.rule}, row.your, row.their), row.expected) << row.rule;
+  }
+}
+
+TEST(ScorePair, RulesAddUpUntilAnEmptyRule) {
+  const Person your{"SMITH", "John", "1800"};
+  const Person their{"SMYTH", "John", "1801"};
+  EXPECT_EQ(score({"50:A.surname B.surname s=", "30:A.givenName B.givenName =", "20:A.birthDate B.birthDate ="}, your, their), 80);
+  EXPECT_EQ(score({"50:A.surname B.surname s=", "", "30:A.givenName B.givenName =", "::: never reached"}, your, their), 50);
+}
+
+TEST(ScorePair, TheRecordSelectorCarriesOverFromRuleToRule) {
+  // Rule 0 selects their person; rule 1's unprefixed field then reads theirs.
+  EXPECT_EQ(score({"0:B.surname", "10:givenName"}, {"", "0"}, {"", "1"}), 10);
+  EXPECT_EQ(score({"0:A.surname", "10:givenName"}, {"", "0"}, {"", "1"}), 0);
+  EXPECT_EQ(score({"10:givenName"}, {"", "1"}, {"", "0"}), 10);  // before any prefix: your person
+}
+
+using ScorePairDeathTest = ::testing::Test;
+
+TEST_F(ScorePairDeathTest, FaultyRulesStopTheProgram) {
+  struct Row {
+    std::vector<std::string> rules;
+    const char* message;
+  };
+  const Row rows[] = {
+      {{":::"}, "KM - FATAL ERROR: Rule List Format Error 1"},
+      {{"10:A.Surname"}, "Lookup failed."},
+      {{"10:A.surname C.surname"}, "Lookup failed."},
+      {{"10 A.surname"}, "Wrong number of arguments, rule# 0"},  // no colon: all weight
+      {{"5:A.sex B.sex =", "10:A.surname B.surname ~="}, "Wrong number of arguments, rule# 1"},
+      {{"10:A.surname s="}, "Wrong number of arguments, rule# 0"},  // one operand short
+      {{"10:A.surname !"}, "KM - FATAL ERROR: NOT operator on nonboolean var. Rule 0"},
+      {{"1:A.sex B.sex =", "10:A.surname B.surname = !"}, "KM - FATAL ERROR: NOT operator on nonboolean var. Rule 1"},
+      {{"1:" + [] {
+          std::string tokens;
+          for (int i = 0; i < 21; ++i) tokens += "A.sex ";
+          return tokens;
+        }()},
+       "To many rules"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EXIT(score(row.rules, {"SMITH"}, {""}), ::testing::ExitedWithCode(255),
+                "^" + std::string(row.message) + "\n$")
+        << row.rules.back();
+  }
+}
+
+TEST(ScorePairDeath, TwentyValuesFitTheStack) {
+  std::string rule = "1:";
+  for (int i = 0; i < 20; ++i) rule += "A.sex ";
+  for (int i = 0; i < 19; ++i) rule += "~= ";
+  EXPECT_EXIT(score({rule}, {}, {}), ::testing::ExitedWithCode(255), "^Wrong number of arguments, rule# 0\n$");
+}
+
+}  // namespace
