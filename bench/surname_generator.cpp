@@ -63,11 +63,25 @@ std::string apply_variant(std::string name, const Variant& variant) {
 
 }  // namespace
 
+const std::vector<std::string>& surname_pool() {
+  static const std::vector<std::string> pool = [] {
+    std::vector<std::string> names(std::begin(kSurnames), std::end(kSurnames));
+    for (const char* stem : kStems) {
+      for (const char* suffix : kSuffixes) names.push_back(std::string(stem) + suffix);
+    }
+    return names;
+  }();
+  return pool;
+}
+
+std::size_t spelling_variant_count() { return std::size(kVariants); }
+
+std::string spelling_variant(const std::string& name, std::size_t which) {
+  return apply_variant(name, kVariants[which % std::size(kVariants)]);
+}
+
 std::vector<std::string> generate_surnames(std::size_t count, unsigned seed) {
-  std::vector<std::string> pool(std::begin(kSurnames), std::end(kSurnames));
-  for (const char* stem : kStems) {
-    for (const char* suffix : kSuffixes) pool.push_back(std::string(stem) + suffix);
-  }
+  const std::vector<std::string>& pool = surname_pool();
 
   // Zipf-like: the name at rank r is drawn with weight 1 / (r + 1).
   std::vector<double> weights(pool.size());
