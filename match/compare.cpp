@@ -7,6 +7,7 @@
 
 #include "app/message_sink.h"
 #include "gedlib/ged_file.h"
+#include "gedlib/paged_reader.h"
 #include "match/rules.h"
 
 namespace {
@@ -55,9 +56,13 @@ std::string today() {
   return text;
 }
 
+// "%s %s" of the given name and the surname, put together by hand: it runs for every candidate.
 void post_name(const PersonSummary& person, MessageChannel channel) {
-  char text[2 * (summary_width::kName + 1) + 1];
-  format_text(text, "%s %s", person.givenName, person.surname);
+  char text[sizeof person.givenName + sizeof person.surname];
+  const std::size_t given = std::strlen(person.givenName);
+  std::memcpy(text, person.givenName, given);
+  text[given] = ' ';
+  std::strcpy(text + given + 1, person.surname);
   post_message(text, channel);
 }
 
@@ -139,6 +144,12 @@ int compare_databases(const char* report_path, const char* your_path, const char
   RuleSet rules;
   read_rule_file(&rules, default_threshold, rules_path);
 
+  // Their lines are read from wherever the index points, each again for every person of yours
+  // with that surname code: through a page cache, not straight from the file.
+  PagedReader their_pages(fileno(their_file));
+  std::FILE* their_lines = open_paged_stream(&their_pages);
+  if (their_lines == nullptr) their_lines = their_file;
+
   if (std::fseek(your_file, 0, SEEK_SET) != 0) post_message("Seek Error", mcFatal);
   PersonSummary your{};
   PersonSummary their{};
@@ -151,7 +162,7 @@ int compare_databases(const char* report_path, const char* your_path, const char
     const long long done = your_length > 0 ? std::ftell(your_file) * 100LL / your_length : 100;
     format_text(percent, "%lld", done);
     post_message(percent, mcPercent);
-    while (read_summary_line(their_file, &their, &their_counts, SummaryReadMode::Keyed, &selection)) {
+    while (read_summary_line(their_lines, &their, &their_counts, SummaryReadMode::Keyed, &selection)) {
       post_name(their, mcTheirRelative);
       const std::int16_t score = score_pair(&rules, &keywords, &your, your_counts, &their, their_counts);
       if (score >= rules.threshold) report_pair(&your, &their, score);
@@ -160,6 +171,7 @@ int compare_databases(const char* report_path, const char* your_path, const char
   write_dash_line();
 
   gedhash_destroy(&keywords);
+  if (their_lines != their_file) std::fclose(their_lines);
   std::fclose(your_file);
   std::fclose(their_file);
   set_report_file(nullptr);

@@ -27,6 +27,13 @@ std::string with_extension(const std::string& base, const char* extension) {
   return base + "." + extension;
 }
 
+// Link records are read one at a time, each from wherever the previous one points: a small
+// buffer keeps each seek from copying in far more of the file than one record.
+void open_chain_file(SurnameIndex* index) {
+  index->chain_file = ged_fopen(with_extension(index->base_path, "SRT").c_str(), "a+b");
+  if (index->chain_file != nullptr) std::setvbuf(index->chain_file, nullptr, _IOFBF, 512);
+}
+
 void code_key(std::int32_t code, unsigned char key[4]) {
   hash_file::put32(key, static_cast<std::uint32_t>(code));
 }
@@ -50,11 +57,12 @@ SurnameIndex::SurnameIndex(const char* path, std::int32_t bucket_count, std::int
       chain_file(nullptr),
       cursor(kNoWalk),
       base_path(without_extension(path)) {
-  chain_file = ged_fopen(with_extension(base_path, "SRT").c_str(), "a+b");
+  open_chain_file(this);
 }
 
 SurnameIndex::~SurnameIndex() {
   if (g_their_index == this) g_their_index = nullptr;
+  chain_pages.reset();
   if (chain_file != nullptr) std::fclose(chain_file);
   gedhash_close(table);
   delete table;
@@ -95,6 +103,7 @@ void surname_index_add(SurnameIndex* index, std::int32_t line_offset, const char
   if (std::fwrite(link, 1, sizeof link, chain) != sizeof link || std::fflush(chain) != 0) {
     ged_error(GED_ERR_WRITE, nullptr);
   }
+  if (index->chain_pages) index->chain_pages->clear();
 }
 
 std::int32_t surname_index_next(SurnameIndex* index, std::int32_t code) {
@@ -108,9 +117,10 @@ std::int32_t surname_index_next(SurnameIndex* index, std::int32_t code) {
     return -1;
   }
   const std::int32_t at = index->cursor;
-  if (std::fseek(index->chain_file, at, SEEK_SET) != 0) post_message("Seek Error", mcFatal);
+  if (at < 0) post_message("Seek Error", mcFatal);
+  if (!index->chain_pages) index->chain_pages = std::make_unique<PagedReader>(fileno(index->chain_file), 1024);
   unsigned char link[kLinkRecordSize];
-  if (std::fread(link, 1, sizeof link, index->chain_file) != sizeof link) {
+  if (index->chain_pages->read_at(link, sizeof link, static_cast<std::uint64_t>(at)) != sizeof link) {
     index->cursor = kNoWalk;  // a cut chain file: the walk ends here
     return -1;
   }
@@ -130,9 +140,10 @@ void surname_index_clear(SurnameIndex* index) {
                  static_cast<std::uint32_t>(index->memory_limit));
 
   if (index->chain_file != nullptr) std::fclose(index->chain_file);
+  index->chain_pages.reset();
   const std::string chain_path = with_extension(index->base_path, "SRT");
   std::remove(chain_path.c_str());  // a file that is not there is no error
-  index->chain_file = ged_fopen(chain_path.c_str(), "a+b");
+  open_chain_file(index);
   std::remove(with_extension(index->base_path, "STD").c_str());
 }
 

@@ -14,9 +14,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "gedlib/gedhash.h"
+#include "gedlib/paged_reader.h"
 
 inline constexpr std::size_t kLinkRecordSize = 8;
 
@@ -44,6 +46,7 @@ class SurnameIndex : public PersonIndex {
   std::FILE* chain_file;  // BASE.SRT, open in mode "a+b"
   std::int32_t cursor;    // -2 no walk running; -1 the walk is over; else the next link's offset
   std::string base_path;  // the .hsh path without its extension
+  std::unique_ptr<PagedReader> chain_pages;  // walks read the chain file through this cache
 };
 
 // The first 4 bytes of the data stored under the key, as a signed number; -1 when not there.

@@ -6,6 +6,7 @@
 
 #include "app/message_sink.h"
 #include "match/name_code.h"
+#include "match/name_code_cache.h"
 #include "match/person_index.h"
 
 namespace sw = summary_width;
@@ -22,6 +23,16 @@ void append_field(std::string& line, const char* text) {
 }
 
 int clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
+
+// atoi of a field: leading white space, one sign, digits up to the first other character.
+int field_number(const char* text) {
+  while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
+  const bool negative = *text == '-';
+  if (*text == '-' || *text == '+') ++text;
+  long value = 0;
+  for (; *text >= '0' && *text <= '9' && value < 100000000; ++text) value = value * 10 + (*text - '0');
+  return static_cast<int>(negative ? -value : value);
+}
 
 // Reads the fields of a line behind surname, marrNumber, childNumber, givenName and
 // submitterNo: false at the end of the file.
@@ -58,7 +69,7 @@ bool read_one_line(std::FILE* file, PersonSummary* s, SummaryCounts* counts, Sum
                    SummarySelection* selection, bool* skip) {
   *skip = false;
   if (!read_summary_field(file, s->surname, sw::kSurname)) return false;
-  const auto code = static_cast<std::int32_t>(surname_code_key(surname_code(s->surname)));
+  const auto code = static_cast<std::int32_t>(surname_code_key(shared_code_cache().code_of(s->surname)));
   if (mode == SummaryReadMode::Sequential) {
     selection->wanted_code = code;
   } else if (code != selection->wanted_code) {
@@ -72,10 +83,10 @@ bool read_one_line(std::FILE* file, PersonSummary* s, SummaryCounts* counts, Sum
       !read_summary_field(file, s->submitterNo, sw::kSubmitterNo)) {
     return false;
   }
-  counts->marriages = clamp(std::atoi(s->marrNumber), 0, kMaxMarriages);
-  counts->children = clamp(std::atoi(s->childNumber), 0, kMaxChildren);
+  counts->marriages = clamp(field_number(s->marrNumber), 0, kMaxMarriages);
+  counts->children = clamp(field_number(s->childNumber), 0, kMaxChildren);
 
-  const std::int32_t submitter = std::atoi(s->submitterNo);
+  const std::int32_t submitter = field_number(s->submitterNo);
   if (mode == SummaryReadMode::Sequential) {
     selection->excluded_submitter = submitter;
   } else if (submitter == selection->excluded_submitter) {

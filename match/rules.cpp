@@ -9,6 +9,7 @@
 #include "app/message_sink.h"
 #include "gedlib/ged_file.h"
 #include "match/name_code.h"
+#include "match/name_code_cache.h"
 
 const char* const kRuleKeywords[kKeywordCount] = {
     "surname",       "givenName",       "sex",          "birthDate",     "birthPlace",  "deathDate",
@@ -70,7 +71,7 @@ bool equal_ignoring_case(const char* a, const char* b) { return compare_ignoring
 // Leading blanks, one sign, digits up to the first other character; no digits give 0. The value
 // is held within 16 bits, as the rule language's numbers are.
 std::int16_t read_number(const char* text) {
-  while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+  while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
   const bool negative = *text == '-';
   if (*text == '-' || *text == '+') ++text;
   long value = 0;
@@ -183,6 +184,15 @@ const char* matched_entry_field(const Pair& pair, int keyword, RulePerson select
   return entry_field(selector == RulePerson::Your ? *pair.your : *pair.their, keyword, 0);
 }
 
+// surname_code_compare (top, below) == 0, with the codes taken from the shared cache: a text
+// without a leading letter sounds like nothing.
+bool sound_alike(const char* top, const char* below) {
+  SurnameCodeCache& cache = shared_code_cache();
+  const SurnameCode first = cache.code_of(top);
+  if (!first.begins_with_letter()) return false;
+  return first == cache.code_of(below);
+}
+
 void apply_operator(int keyword, int rule_number) {
   if (keyword == kwNoOperation) return;
   if (keyword == kwNot) {
@@ -196,9 +206,9 @@ void apply_operator(int keyword, int rule_number) {
   const bool either_empty = is_empty(top) || is_empty(below);
   switch (keyword) {
     case kwSoundsAlike:
-      return rule_push(either_empty ? kUndecided : truth(surname_code_compare(top, below) == 0));
+      return rule_push(either_empty ? kUndecided : truth(sound_alike(top, below)));
     case kwSoundsDifferent:
-      return rule_push(either_empty ? kUndecided : truth(surname_code_compare(top, below) != 0));
+      return rule_push(either_empty ? kUndecided : truth(!sound_alike(top, below)));
     case kwEqual:
       return rule_push(either_empty ? kUndecided : truth(equal_ignoring_case(top, below)));
     case kwNotEqual:
