@@ -151,6 +151,7 @@ int compare_databases(const char* report_path, const char* your_path, const char
   if (their_lines == nullptr) their_lines = their_file;
 
   if (std::fseek(your_file, 0, SEEK_SET) != 0) post_message("Seek Error", mcFatal);
+  SummaryLineCache their_cache;
   PersonSummary your{};
   PersonSummary their{};
   SummaryCounts your_counts{};
@@ -162,7 +163,7 @@ int compare_databases(const char* report_path, const char* your_path, const char
     const long long done = your_length > 0 ? std::ftell(your_file) * 100LL / your_length : 100;
     format_text(percent, "%lld", done);
     post_message(percent, mcPercent);
-    while (read_summary_line(their_lines, &their, &their_counts, SummaryReadMode::Keyed, &selection)) {
+    while (read_summary_line(their_lines, &their, &their_counts, SummaryReadMode::Keyed, &selection, &their_cache)) {
       post_name(their, mcTheirRelative);
       const std::int16_t score = score_pair(&rules, &keywords, &your, your_counts, &their, their_counts);
       if (score >= rules.threshold) report_pair(&your, &their, score);

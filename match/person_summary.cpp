@@ -1,5 +1,6 @@
 #include "match/person_summary.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -63,37 +64,26 @@ bool read_rest_of_line(std::FILE* file, PersonSummary* s, const SummaryCounts& c
   return true;
 }
 
-// One attempt at a line: false at the end of the file; *skip when the line is read no further
-// because its code or submitter rules it out (keyed mode).
-bool read_one_line(std::FILE* file, PersonSummary* s, SummaryCounts* counts, SummaryReadMode mode,
-                   SummarySelection* selection, bool* skip) {
-  *skip = false;
-  if (!read_summary_field(file, s->surname, sw::kSurname)) return false;
-  const auto code = static_cast<std::int32_t>(surname_code_key(shared_code_cache().code_of(s->surname)));
-  if (mode == SummaryReadMode::Sequential) {
-    selection->wanted_code = code;
-  } else if (code != selection->wanted_code) {
-    *skip = true;
-    return true;
-  }
+enum class Verdict { End, Skip, Take };
 
-  if (!read_summary_field(file, s->marrNumber, sw::kMarrNumber) ||
-      !read_summary_field(file, s->childNumber, sw::kChildNumber) ||
-      !read_summary_field(file, s->givenName, sw::kGivenName) ||
-      !read_summary_field(file, s->submitterNo, sw::kSubmitterNo)) {
-    return false;
+// What a read makes of a parsed line: a sequential read takes the wanted code and the excluded
+// submitter from it; a keyed read passes over another code or the excluded submitter. A line cut
+// short by the end of the file ends the read, unless it was passed over before the cut.
+Verdict judge(const ParsedSummaryLine& line, SummaryReadMode mode, SummarySelection* selection) {
+  const bool keyed = mode == SummaryReadMode::Keyed;
+  if (line.stage == ParsedSummaryLine::kNothing) return Verdict::End;
+  if (!keyed) {
+    selection->wanted_code = line.code;
+  } else if (line.code != selection->wanted_code) {
+    return Verdict::Skip;
   }
-  counts->marriages = clamp(field_number(s->marrNumber), 0, kMaxMarriages);
-  counts->children = clamp(field_number(s->childNumber), 0, kMaxChildren);
-
-  const std::int32_t submitter = field_number(s->submitterNo);
-  if (mode == SummaryReadMode::Sequential) {
-    selection->excluded_submitter = submitter;
-  } else if (submitter == selection->excluded_submitter) {
-    *skip = true;  // a person from the same conversion run is never offered
-    return true;
+  if (line.stage == ParsedSummaryLine::kSurname) return Verdict::End;
+  if (!keyed) {
+    selection->excluded_submitter = line.submitter;
+  } else if (line.submitter == selection->excluded_submitter) {
+    return Verdict::Skip;  // a person from the same conversion run is never offered
   }
-  return read_rest_of_line(file, s, *counts);
+  return line.stage == ParsedSummaryLine::kWhole ? Verdict::Take : Verdict::End;
 }
 
 }  // namespace
@@ -141,22 +131,78 @@ bool read_summary_field(std::FILE* file, char* text, int max_length) {
   return true;
 }
 
+void parse_summary_line(std::FILE* file, ParsedSummaryLine* line) {
+  PersonSummary* s = &line->summary;
+  clear_summary(s);
+  line->counts = {0, 0};
+  line->stage = ParsedSummaryLine::kNothing;
+  if (!read_summary_field(file, s->surname, sw::kSurname)) return;
+  line->code = static_cast<std::int32_t>(surname_code_key(shared_code_cache().code_of(s->surname)));
+  line->stage = ParsedSummaryLine::kSurname;
+  if (!read_summary_field(file, s->marrNumber, sw::kMarrNumber) ||
+      !read_summary_field(file, s->childNumber, sw::kChildNumber) ||
+      !read_summary_field(file, s->givenName, sw::kGivenName) ||
+      !read_summary_field(file, s->submitterNo, sw::kSubmitterNo)) {
+    return;
+  }
+  line->counts.marriages = clamp(field_number(s->marrNumber), 0, kMaxMarriages);
+  line->counts.children = clamp(field_number(s->childNumber), 0, kMaxChildren);
+  line->submitter = field_number(s->submitterNo);
+  line->stage = ParsedSummaryLine::kSubmitter;
+  if (read_rest_of_line(file, s, line->counts)) line->stage = ParsedSummaryLine::kWhole;
+}
+
 bool read_summary_line(std::FILE* file, PersonSummary* summary, SummaryCounts* counts, SummaryReadMode mode,
-                       SummarySelection* selection) {
+                       SummarySelection* selection, SummaryLineCache* cache) {
+  // Made only where a line is parsed here rather than taken from the cache.
+  std::unique_ptr<ParsedSummaryLine> parsed;
   for (;;) {
-    clear_summary(summary);
-    *counts = {0, 0};
+    const ParsedSummaryLine* line = nullptr;
     if (mode == SummaryReadMode::Keyed) {
       const std::int32_t offset = their_db_next_offset(selection->wanted_code);
-      if (offset == -1) return false;
-      if (std::fseek(file, offset, SEEK_SET) != 0) post_message("Seek Error", mcFatal);
+      if (offset == -1) {
+        clear_summary(summary);
+        *counts = {0, 0};
+        return false;
+      }
+      if (cache != nullptr) {
+        line = cache->line_at(file, offset);
+      } else {
+        if (std::fseek(file, offset, SEEK_SET) != 0) post_message("Seek Error", mcFatal);
+      }
     }
-    bool skip = false;
-    if (!read_one_line(file, summary, counts, mode, selection, &skip)) {
-      // The walk through their index stops here too, so that the next wanted code starts afresh.
-      if (mode == SummaryReadMode::Keyed) their_db_end_walk();
-      return false;
+    if (line == nullptr) {
+      if (!parsed) parsed = std::make_unique<ParsedSummaryLine>();
+      parse_summary_line(file, parsed.get());
+      line = parsed.get();
     }
-    if (!skip) return true;
+    switch (judge(*line, mode, selection)) {
+      case Verdict::Take:
+        std::memcpy(summary, &line->summary, sizeof *summary);
+        *counts = line->counts;
+        return true;
+      case Verdict::Skip:
+        continue;
+      case Verdict::End:
+        clear_summary(summary);
+        *counts = {0, 0};
+        // The walk through their index stops here too, so that the next wanted code starts afresh.
+        if (mode == SummaryReadMode::Keyed) their_db_end_walk();
+        return false;
+    }
   }
+}
+
+SummaryLineCache::SummaryLineCache(std::size_t max_bytes)
+    : slots_(std::max<std::size_t>(1, max_bytes / sizeof(Slot))) {}
+
+const ParsedSummaryLine* SummaryLineCache::line_at(std::FILE* file, std::int64_t offset) {
+  std::unique_ptr<Slot>& slot = slots_[static_cast<std::uint64_t>(offset) % slots_.size()];
+  if (!slot) slot = std::make_unique<Slot>();
+  if (slot->offset != offset) {
+    if (std::fseek(file, offset, SEEK_SET) != 0) post_message("Seek Error", mcFatal);
+    parse_summary_line(file, &slot->line);
+    slot->offset = offset;
+  }
+  return &slot->line;
 }

@@ -89,7 +89,7 @@ std::int16_t read_number(const char* text) {
 // not colons; the tokens are the runs of non-blank characters behind the colon that ends it.
 
 CompiledRule compile(const std::string& text, GedHashTable* keywords) {
-  CompiledRule rule{false, 0, {}};
+  CompiledRule rule{false, false, 0, {}};
   std::size_t start = text.find_first_not_of(':');
   if (start == std::string::npos) {
     rule.no_weight = true;
@@ -122,6 +122,12 @@ CompiledRule compile(const std::string& text, GedHashTable* keywords) {
     if (status == kGedHashFound) compiled.keyword = static_cast<std::int16_t>(number[0] | number[1] << 8);
     rule.tokens.push_back(compiled);
   }
+  // The common shape "X.field Y.field operator" is evaluated without the stack.
+  auto is_field = [](const CompiledRule::Token& t) { return t.select >= 0 && t.keyword >= 0 && t.keyword <= kwChDeathDate; };
+  auto is_binary = [](const CompiledRule::Token& t) {
+    return t.keyword >= kwSoundsAlike && t.keyword <= kwOr && t.keyword != kwNoOperation;
+  };
+  rule.comparison = rule.tokens.size() == 3 && is_field(rule.tokens[0]) && is_field(rule.tokens[1]) && is_binary(rule.tokens[2]);
   return rule;
 }
 
@@ -193,6 +199,32 @@ bool sound_alike(const char* top, const char* below) {
   return first == cache.code_of(below);
 }
 
+// The truth text of a two-operand operator.
+const char* binary_result(int keyword, const char* top, const char* below) {
+  const bool either_empty = is_empty(top) || is_empty(below);
+  switch (keyword) {
+    case kwSoundsAlike: return either_empty ? kUndecided : truth(sound_alike(top, below));
+    case kwSoundsDifferent: return either_empty ? kUndecided : truth(!sound_alike(top, below));
+    case kwEqual: return either_empty ? kUndecided : truth(equal_ignoring_case(top, below));
+    case kwNotEqual: return either_empty ? kUndecided : truth(!equal_ignoring_case(top, below));
+    case kwAtOrAfter: return truth(compare_ignoring_case(top, below) >= 0);
+    case kwAtOrBefore: return truth(compare_ignoring_case(top, below) <= 0);
+    case kwAfter: return truth(compare_ignoring_case(top, below) > 0);
+    case kwBefore: return truth(compare_ignoring_case(top, below) < 0);
+    case kwAnd: {
+      const unsigned char a = static_cast<unsigned char>(top[0]);
+      const unsigned char b = static_cast<unsigned char>(below[0]);
+      return truth(a > '0' && b > '0' && a != '2' && b != '2');
+    }
+    default: {  // or
+      const unsigned char a = static_cast<unsigned char>(top[0]);
+      const unsigned char b = static_cast<unsigned char>(below[0]);
+      if (a <= '0' && b <= '0') return kFalse;
+      return truth(a != '2' && b != '2');
+    }
+  }
+}
+
 void apply_operator(int keyword, int rule_number) {
   if (keyword == kwNoOperation) return;
   if (keyword == kwNot) {
@@ -203,46 +235,33 @@ void apply_operator(int keyword, int rule_number) {
   }
   const char* top = rule_pop();
   const char* below = rule_pop();
-  const bool either_empty = is_empty(top) || is_empty(below);
-  switch (keyword) {
-    case kwSoundsAlike:
-      return rule_push(either_empty ? kUndecided : truth(sound_alike(top, below)));
-    case kwSoundsDifferent:
-      return rule_push(either_empty ? kUndecided : truth(!sound_alike(top, below)));
-    case kwEqual:
-      return rule_push(either_empty ? kUndecided : truth(equal_ignoring_case(top, below)));
-    case kwNotEqual:
-      return rule_push(either_empty ? kUndecided : truth(!equal_ignoring_case(top, below)));
-    case kwAtOrAfter: return rule_push(truth(compare_ignoring_case(top, below) >= 0));
-    case kwAtOrBefore: return rule_push(truth(compare_ignoring_case(top, below) <= 0));
-    case kwAfter: return rule_push(truth(compare_ignoring_case(top, below) > 0));
-    case kwBefore: return rule_push(truth(compare_ignoring_case(top, below) < 0));
-    case kwAnd: {
-      const unsigned char a = static_cast<unsigned char>(top[0]);
-      const unsigned char b = static_cast<unsigned char>(below[0]);
-      return rule_push(truth(a > '0' && b > '0' && a != '2' && b != '2'));
-    }
-    default: {  // or
-      const unsigned char a = static_cast<unsigned char>(top[0]);
-      const unsigned char b = static_cast<unsigned char>(below[0]);
-      if (a <= '0' && b <= '0') return rule_push(kFalse);
-      return rule_push(truth(a != '2' && b != '2'));
-    }
-  }
+  rule_push(binary_result(keyword, top, below));
+}
+
+// The text a field keyword pushes.
+const char* field_value(int keyword, RulePerson selector, const Pair& pair) {
+  if (keyword <= kwFathersMom) return single_field(selector == RulePerson::Your ? *pair.your : *pair.their, keyword);
+  return matched_entry_field(pair, keyword, selector);
 }
 
 // Evaluates one rule: true when it holds.
 bool rule_holds(const CompiledRule& rule, int rule_number, RuleSet* rules, const Pair& pair) {
+  if (rule.comparison) {
+    // Two prefixed fields and an operator: the same result as the stack gives, without it.
+    const CompiledRule::Token* tokens = rule.tokens.data();
+    const char* below = field_value(tokens[0].keyword, static_cast<RulePerson>(tokens[0].select), pair);
+    const char* top = field_value(tokens[1].keyword, static_cast<RulePerson>(tokens[1].select), pair);
+    rules->selector = static_cast<RulePerson>(tokens[2].select >= 0 ? tokens[2].select : tokens[1].select);
+    return binary_result(tokens[2].keyword, top, below) == kTrue;
+  }
   g_stack.depth = 0;
   g_stack.underflow = false;
   if (rule.no_weight) fatal("KM - FATAL ERROR: Rule List Format Error 1");
   for (const CompiledRule::Token& token : rule.tokens) {
     if (token.select >= 0) rules->selector = static_cast<RulePerson>(token.select);
     if (token.keyword < 0) fatal("Lookup failed.");
-    if (token.keyword <= kwFathersMom) {
-      rule_push(single_field(rules->selector == RulePerson::Your ? *pair.your : *pair.their, token.keyword));
-    } else if (token.keyword <= kwChDeathDate) {
-      rule_push(matched_entry_field(pair, token.keyword, rules->selector));
+    if (token.keyword <= kwChDeathDate) {
+      rule_push(field_value(token.keyword, rules->selector, pair));
     } else {
       apply_operator(token.keyword, rule_number);
     }

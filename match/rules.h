@@ -43,7 +43,8 @@ enum class RulePerson : std::int8_t { Your, Their };
 // A rule as evaluated: tokenised once per compare. Faults are kept, not raised, so that they stop
 // the program only when a pair reaches them.
 struct CompiledRule {
-  bool no_weight;  // the rule holds nothing but colons
+  bool no_weight;   // the rule holds nothing but colons
+  bool comparison;  // two prefixed fields and a two-operand operator
   std::int16_t weight;
   struct Token {
     std::int8_t select;    // -1 no prefix; else the RulePerson an A. or B. prefix selects

@@ -170,4 +170,40 @@ TEST_F(SummaryLineTest, KeyedReadsOfferOnlyTheWantedCodeFromOtherSubmitters) {
   std::fclose(file);
 }
 
+// Through the cache, keyed reads give what reading the file gives, lines cut short included.
+TEST_F(SummaryLineTest, KeyedReadsThroughTheCacheMatchReadsOfTheFile) {
+  SurnameIndex index("theirDB.hsh", 101, 8000);
+  std::FILE* file = std::fopen("theirDB.STD", "w+b");
+  const auto add = [&](const std::string& line, const char* surname) {
+    surname_index_add(&index, static_cast<std::int32_t>(std::ftell(file)), surname);
+    std::fputs(line.c_str(), file);
+  };
+  add("SMITH|0|0|John|3|I1|M" + std::string(10, '|') + "\r\n", "SMITH");
+  add("JONES|0|0|Mary|3|I2|F" + std::string(10, '|') + "\r\n", "JONES");  // indexed under its code
+  add("SMYTH|0|0|Jon|3|I3|M|1800|", "SMYTH");  // cut short by the end of the file
+  std::fflush(file);
+  set_their_index(&index);
+
+  auto offered = [&](const char* surname, SummaryLineCache* cache) {
+    SummarySelection selection{static_cast<std::int32_t>(surname_code_key(surname_code(surname))), 9};
+    PersonSummary s{};
+    SummaryCounts counts{};
+    std::string xrefs;
+    for (int reads = 0; reads < 3; ++reads) {
+      xrefs += read_summary_line(file, &s, &counts, SummaryReadMode::Keyed, &selection, cache) ? s.xref : "-";
+      xrefs += " ";
+    }
+    return xrefs;
+  };
+  SummaryLineCache cache;
+  for (SummaryLineCache* reader : {static_cast<SummaryLineCache*>(nullptr), &cache, &cache}) {
+    // The newest SMITH-sounding line is cut short: that ends the walk, and the next read starts
+    // a new one.
+    EXPECT_EQ(offered("SMITH", reader), "- - - ");
+    EXPECT_EQ(offered("JONES", reader), "I2 - I2 ");
+  }
+  set_their_index(nullptr);
+  std::fclose(file);
+}
+
 }  // namespace

@@ -168,6 +168,10 @@ TEST(ScorePair, TheRecordSelectorCarriesOverFromRuleToRule) {
   EXPECT_EQ(score({"0:B.surname", "10:givenName"}, {"", "0"}, {"", "1"}), 10);
   EXPECT_EQ(score({"0:A.surname", "10:givenName"}, {"", "0"}, {"", "1"}), 0);
   EXPECT_EQ(score({"10:givenName"}, {"", "1"}, {"", "0"}), 10);  // before any prefix: your person
+  // A comparison leaves the selector on its second field's person, or on its operator's prefix.
+  EXPECT_EQ(score({"0:A.sex B.sex =", "10:givenName"}, {"", "0"}, {"", "1"}), 10);
+  EXPECT_EQ(score({"0:B.sex A.sex =", "10:givenName"}, {"", "0"}, {"", "1"}), 0);
+  EXPECT_EQ(score({"0:A.sex A.sex B.=", "10:givenName"}, {"", "0"}, {"", "1"}), 10);
 }
 
 using ScorePairDeathTest = ::testing::Test;
