@@ -154,8 +154,8 @@ void parse_summary_line(std::FILE* file, ParsedSummaryLine* line) {
 
 bool read_summary_line(std::FILE* file, PersonSummary* summary, SummaryCounts* counts, SummaryReadMode mode,
                        SummarySelection* selection, SummaryLineCache* cache) {
-  // Made only where a line is parsed here rather than taken from the cache.
-  std::unique_ptr<ParsedSummaryLine> parsed;
+  // Where a line is parsed here rather than taken from the cache (the engine runs on one thread).
+  static ParsedSummaryLine parsed;
   for (;;) {
     const ParsedSummaryLine* line = nullptr;
     if (mode == SummaryReadMode::Keyed) {
@@ -172,9 +172,8 @@ bool read_summary_line(std::FILE* file, PersonSummary* summary, SummaryCounts* c
       }
     }
     if (line == nullptr) {
-      if (!parsed) parsed = std::make_unique<ParsedSummaryLine>();
-      parse_summary_line(file, parsed.get());
-      line = parsed.get();
+      parse_summary_line(file, &parsed);
+      line = &parsed;
     }
     switch (judge(*line, mode, selection)) {
       case Verdict::Take:
