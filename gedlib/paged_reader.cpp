@@ -44,44 +44,33 @@ ssize_t PagedReader::read_at(void* buffer, std::size_t count, std::uint64_t offs
 
 namespace {
 
-struct PagedStream {
-  PagedReader* reader;
-  std::uint64_t position;
-};
-
+// The stream's state lives in the reader itself: nothing is allocated that a process ending in
+// the middle of a compare (a fatal error) would leave behind.
 ssize_t stream_read(void* cookie, char* buffer, std::size_t size) {
-  auto* stream = static_cast<PagedStream*>(cookie);
-  const ssize_t got = stream->reader->read_at(buffer, size, stream->position);
-  if (got > 0) stream->position += static_cast<std::uint64_t>(got);
+  auto* reader = static_cast<PagedReader*>(cookie);
+  const ssize_t got = reader->read_at(buffer, size, reader->stream_position);
+  if (got > 0) reader->stream_position += static_cast<std::uint64_t>(got);
   return got;
 }
 
 int stream_seek(void* cookie, off64_t* offset, int whence) {
-  auto* stream = static_cast<PagedStream*>(cookie);
+  auto* reader = static_cast<PagedReader*>(cookie);
   off64_t target = *offset;
-  if (whence == SEEK_CUR) target += static_cast<off64_t>(stream->position);
+  if (whence == SEEK_CUR) target += static_cast<off64_t>(reader->stream_position);
   if (whence == SEEK_END) return -1;  // the compare never asks for it
   if (target < 0) return -1;
-  stream->position = static_cast<std::uint64_t>(target);
+  reader->stream_position = static_cast<std::uint64_t>(target);
   *offset = target;
-  return 0;
-}
-
-int stream_close(void* cookie) {
-  delete static_cast<PagedStream*>(cookie);
   return 0;
 }
 
 }  // namespace
 
 std::FILE* open_paged_stream(PagedReader* reader) {
-  auto* cookie = new PagedStream{reader, 0};
-  cookie_io_functions_t functions{stream_read, nullptr, stream_seek, stream_close};
-  std::FILE* stream = fopencookie(cookie, "rb", functions);
-  if (stream == nullptr) {
-    delete cookie;
-    return nullptr;
-  }
+  reader->stream_position = 0;
+  cookie_io_functions_t functions{stream_read, nullptr, stream_seek, nullptr};
+  std::FILE* stream = fopencookie(reader, "rb", functions);
+  if (stream == nullptr) return nullptr;
   // Lines are short and each read starts at a new place: a small stdio buffer copies less.
   std::setvbuf(stream, nullptr, _IOFBF, 256);
   return stream;

@@ -28,6 +28,9 @@ class PagedReader {
   // Forgets every cached page (after the file was written).
   void clear();
 
+  // Where the stream made by open_paged_stream reads next.
+  std::uint64_t stream_position = 0;
+
  private:
   struct Page {
     std::uint64_t number = UINT64_MAX;  // which page of the file the slot holds
@@ -42,5 +45,6 @@ class PagedReader {
 };
 
 // A read-only stdio stream over a PagedReader: fseek costs no system call and reads are served
-// from the cache. The reader must outlive the stream. Null when the stream cannot be made.
+// from the cache. The reader must outlive the stream and serves one stream at a time. Null when
+// the stream cannot be made.
 std::FILE* open_paged_stream(PagedReader* reader);
