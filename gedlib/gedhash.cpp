@@ -10,6 +10,10 @@
 
 namespace {
 
+// Keys a spilled table with numeric spreading puts in one bucket: cross-reference ids take about
+// 20 bytes with their data and entry header, so 16 of them fill half of a 617-byte bucket.
+constexpr std::uint32_t kSpreadKeysPerBucket = 16;
+
 // Selects a table's pool for the length of an operation and the caller's pool again after it.
 class SelectedPool {
  public:
@@ -278,11 +282,14 @@ std::int16_t gedhash_next(GedHashTable* table, void* key, std::uint16_t* key_len
 
 std::int16_t gedhash_to_disk(GedHashTable* table) {
   GedHashTable moved = *table;
-  moved.bucket_count =
-      largest_prime_at_most(std::max(table->bucket_count, std::min<std::uint32_t>(table->entry_count, 400)));
+  // A table that spreads keys by number expects `spread` keys: give it buckets enough that a
+  // chain stays one or two buckets long, however many keys that is.
+  const std::uint32_t for_expected_keys = table->spread / kSpreadKeysPerBucket;
+  moved.bucket_count = largest_prime_at_most(
+      std::max({table->bucket_count, std::min<std::uint32_t>(table->entry_count, 400), for_expected_keys}));
   moved.spread = std::max(table->spread, table->bucket_count);
   moved.entry_count = 0;
-  moved.file_name[0] = '\0';
+  moved.file_name.clear();
   moved.temporary = 1;
   moved.file_handle = 0;
   gedhash_init_file(&moved);

@@ -10,12 +10,14 @@
 //
 // Key and data lengths of 0 mean a NUL-terminated string, terminator included. Operations that
 // allocate select the table's pool for their duration and select the caller's pool again after.
-// Failing file operations are reported by number (ged_file.h) and the operation fails.
+// Failing file operations are reported by number (ged_file.h) and the operation fails. Paths are
+// kept whole in memory; a table file's header holds the first 119 characters of each.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "gedlib/hash_file_format.h"
 
@@ -31,10 +33,10 @@ struct GedHashTable {
   std::uint32_t iteration_position;  // kept for the file header
   std::uint32_t memory_limit;        // memory mode: byte budget, at most 65000
   std::int32_t memory_left;          // memory mode: what is left of the budget
-  char file_name[hash_file::kNameSize];  // disk mode: the table file ("" in memory mode)
+  std::string file_name;             // disk mode: the table file ("" in memory mode)
   std::int16_t temporary;            // 1: the file is removed when the table is closed
   std::int16_t file_handle;          // the open table file; 0 in memory mode
-  char data_path[hash_file::kNameSize];  // path of the file a cross-reference index indexes
+  std::string data_path;             // path of the file a cross-reference index indexes
   std::uint32_t spread;              // 0: hash by bytes; else the expected number of keys
   std::FILE* data_file;              // open stream of the indexed file
   std::int16_t volume;               // volume of the indexed file held open

@@ -178,11 +178,7 @@ void abandon_file(GedHashTable* table) {
 }  // namespace
 
 void gedhash_open_named(GedHashTable* table, const char* file_name) {
-  if (std::strlen(file_name) >= kNameSize) {
-    ged_error(GED_ERR_OPEN, nullptr);  // a longer name would be cut and open another file
-    return;
-  }
-  std::strcpy(table->file_name, file_name);
+  table->file_name = file_name;
   table->temporary = 0;
   const int handle = ged_open(file_name, O_RDWR | O_CREAT, 0666);
   if (handle < 0) return;  // reported (409)
@@ -209,18 +205,18 @@ void gedhash_open_named(GedHashTable* table, const char* file_name) {
   table->bucket_count = record.bucket_count;  // the stored count wins over the requested one
   table->iteration_bucket = record.iteration_bucket;
   table->iteration_position = record.iteration_position;
-  std::memcpy(table->data_path, record.data_path, kNameSize);
+  table->data_path = record.data_path;
   table->spread = record.spread;
   table->volume = record.volume;
   table->entry_count = record.entry_count;
 }
 
 void gedhash_init_file(GedHashTable* table) {
-  if (table->file_name[0] == '\0') {
+  if (table->file_name.empty()) {
     char name[] = "GDHXXXXXX";
     const int handle = ged_open_unique(name);
     if (handle < 0) return;  // reported (409)
-    std::strcpy(table->file_name, name);
+    table->file_name = name;
     table->file_handle = static_cast<std::int16_t>(handle);
   }
   const int handle = table->file_handle;
@@ -242,10 +238,10 @@ std::int16_t gedhash_write_header(GedHashTable* table) {
   record.iteration_position = table->iteration_position;
   record.memory_limit = table->memory_limit;
   record.memory_left = table->memory_left;
-  std::memcpy(record.file_name, table->file_name, kNameSize);
+  table->file_name.copy(record.file_name, kNameSize - 1);  // what fits; the rest stays 0
   record.temporary = table->temporary;
   record.file_handle = table->file_handle;
-  std::memcpy(record.data_path, table->data_path, kNameSize);
+  table->data_path.copy(record.data_path, kNameSize - 1);
   record.spread = table->spread;
   record.volume = table->volume;
   record.entry_count = table->entry_count;
@@ -259,7 +255,7 @@ std::int16_t gedhash_close(GedHashTable* table) {
   if (gedhash_write_header(table) != 1) ged_error(GED_ERR_WRITE, nullptr);
   ged_close(table->file_handle);
   table->file_handle = 0;  // the handle number may be reused for another file from now on
-  if (table->temporary != 0 && ::unlink(table->file_name) != 0) {
+  if (table->temporary != 0 && ::unlink(table->file_name.c_str()) != 0) {
     ged_error(GED_ERR_REMOVE, nullptr);
     return 1;
   }
@@ -268,7 +264,7 @@ std::int16_t gedhash_close(GedHashTable* table) {
 
 std::int16_t gedhash_disk_destroy(GedHashTable* table) {
   if (gedhash_close(table) != 0) return 0;
-  if (table->temporary == 0 && ::unlink(table->file_name) != 0) {
+  if (table->temporary == 0 && ::unlink(table->file_name.c_str()) != 0) {
     ged_error(GED_ERR_REMOVE, nullptr);
     return 0;
   }

@@ -2,6 +2,7 @@
 // offsets, independently of the code that writes it.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -258,6 +259,28 @@ TEST_F(DiskTableTest, ReopeningKeepsTheContentsAndTheStoredBucketCount) {
   EXPECT_EQ(table_.entry_count, 3u);
   for (const Bytes& key : keys) EXPECT_EQ(find(key), key + key);
   EXPECT_EQ(read_bytes(kName), closed);  // opening changes nothing
+}
+
+TEST_F(DiskTableTest, APathLongerThanTheHeaderFieldWorksWhole) {
+  std::string directory = ".";
+  for (int i = 0; i < 6; ++i) {
+    directory += "/a-directory-name-of-thirty-chars";
+    ASSERT_EQ(mkdir(directory.c_str(), 0755), 0);
+  }
+  const std::string path = directory + "/yourDB.hsh";
+  ASSERT_GT(path.size(), 150u);
+  gedhash_create(&table_, path.c_str(), kBuckets, 8000);
+  const Bytes key = {1, 2, 3, 4};
+  EXPECT_EQ(insert(key, key), kGedHashInserted);
+  EXPECT_EQ(gedhash_close(&table_), 0);
+  const Bytes file = read_bytes(path);
+  EXPECT_EQ(std::string(file.begin() + 47, file.begin() + 47 + 119), path.substr(0, 119));  // what fits
+  EXPECT_EQ(file[47 + 119], 0);
+  gedhash_create(&table_, path.c_str(), kBuckets, 8000);
+  EXPECT_EQ(find(key), key);
+  EXPECT_EQ(gedhash_destroy(&table_), 1);
+  EXPECT_FALSE(test_support::file_exists(path));
+  EXPECT_TRUE(take_errors().empty());
 }
 
 TEST_F(DiskTableTest, DestroyRemovesANamedFileAndCloseKeepsIt) {

@@ -84,7 +84,7 @@ TEST_F(MemoryTableTest, CreateMakesAPrimeNumberOfEmptyBucketsWithinTheBudget) {
   EXPECT_EQ(table_.bucket_count, 73u);
   EXPECT_EQ(table_.file_handle, 0);
   EXPECT_EQ(table_.temporary, 1);
-  EXPECT_STREQ(table_.file_name, "");
+  EXPECT_EQ(table_.file_name, "");
   EXPECT_EQ(table_.memory_limit, 65000u);  // capped
   EXPECT_EQ(table_.memory_left, 65000 - 4 * 73);
   EXPECT_EQ(table_.entry_count, 0u);
@@ -186,8 +186,8 @@ TEST_F(MemoryTableTest, OperationsSelectTheCallersPoolAgain) {
 TEST_F(MemoryTableTest, ABudgetTooSmallForTheBucketArrayStartsOnATemporaryFile) {
   gedhash_create(&table_, nullptr, 31, 100);  // 100 - 4 x 31 < 1
   EXPECT_NE(table_.file_handle, 0);
-  EXPECT_EQ(std::string(table_.file_name).rfind("GDH", 0), 0u);
-  EXPECT_EQ(std::strlen(table_.file_name), 9u);
+  EXPECT_EQ(table_.file_name.rfind("GDH", 0), 0u);
+  EXPECT_EQ(table_.file_name.size(), 9u);
   EXPECT_EQ(files_starting_with("GDH").size(), 1u);
   EXPECT_EQ(insert("key", "value"), kGedHashInserted);
   EXPECT_EQ(find("key"), "value");
@@ -220,6 +220,17 @@ TEST_F(MemoryTableTest, ATableThatOutgrowsItsBudgetMovesToATemporaryFileWithEver
   EXPECT_EQ(gedhash_destroy(&table_), 1);
   EXPECT_TRUE(files_starting_with("GDH").empty());
   EXPECT_TRUE(take_errors().empty());
+}
+
+TEST_F(MemoryTableTest, ASpilledTableThatSpreadsNumbersGetsBucketsForTheExpectedKeys) {
+  gedhash_create(&table_, nullptr, 73, 30000);
+  table_.spread = 100000;  // as a cross-reference index of a large file sets it
+  for (int i = 1; insert("I" + std::to_string(i), "offset") == kGedHashInserted && table_.file_handle == 0; ++i) {
+  }
+  ASSERT_NE(table_.file_handle, 0);
+  EXPECT_EQ(table_.bucket_count, largest_prime_at_most(100000 / 16));
+  EXPECT_EQ(table_.spread, 100000u);
+  EXPECT_EQ(find("I1"), "offset");
 }
 
 TEST_F(MemoryTableTest, AnEntryTooLargeForAFileKeepsTheMemoryTableWhole) {
