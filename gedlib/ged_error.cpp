@@ -1,6 +1,7 @@
 #include "gedlib/ged_error.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "app/message_sink.h"
 #include "gedlib/ged_node.h"
@@ -38,14 +39,6 @@ const ErrorClass* class_of(int number) {
   return nullptr;
 }
 
-std::int16_t default_handler(std::int16_t number, GedNode* node) {
-  const ErrorClass* error_class = class_of(number);
-  if (error_class == nullptr) return 1;
-  std::fprintf(stderr, error_class->default_line, number);
-  if (node != nullptr && node->text != nullptr) std::fprintf(stderr, "LINE: %s\n", node->text);
-  return 1;
-}
-
 // Conditions the program expects and passes over: a data line no grammar pattern asks for (301,
 // 302) and a pointer to a record that is not there (413).
 bool passes_silently(int number) { return number == 301 || number == 302 || number == 413; }
@@ -66,18 +59,31 @@ const char* ged_error_condition(int number) {
 
 void ged_set_error_handler(GedErrorHandler handler) { g_handler = handler; }
 
+std::int16_t ged_default_error_handler(std::int16_t number, GedNode* node) {
+  const ErrorClass* error_class = class_of(number);
+  if (error_class == nullptr) return 1;
+  std::fprintf(stderr, error_class->default_line, number);
+  if (node != nullptr && node->text != nullptr) std::fprintf(stderr, "LINE: %s\n", node->text);
+  return 1;
+}
+
 std::int16_t ged_error(std::int16_t number, GedNode* node) {
-  if (g_handler == nullptr) return default_handler(number, node);
+  if (g_handler == nullptr) return ged_default_error_handler(number, node);
   return g_handler(number, node);
 }
 
-std::int16_t gedcom_error_handler(std::int16_t number, GedNode* /*node*/) {
+std::int16_t gedcom_error_handler(std::int16_t number, GedNode* node) {
   constexpr std::int16_t kStopFile = 201;
   if (passes_silently(number)) return 1;
   const ErrorClass* error_class = class_of(number);
   if (error_class == nullptr) return kStopFile;
   char message[276];
   format_text(message, error_class->fatal_text, static_cast<int>(number));
+  // A record that cannot be read is named by its first line, so that it can be found.
+  if (number == GED_ERR_RECORD_UNREADABLE && node != nullptr && node->text != nullptr) {
+    const std::size_t used = std::strlen(message);
+    format_text(message + used, sizeof message - used, ": %s", node->text);
+  }
   post_message(message, mcFatal);
   return kStopFile;  // not reached: the fatal channel ends the program
 }

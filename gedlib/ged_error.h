@@ -70,6 +70,11 @@ void ged_set_error_handler(GedErrorHandler handler);
 // and the result is 1.
 std::int16_t ged_error(std::int16_t number, GedNode* node);
 
+// What ged_error does when no handler is installed: prints the number's class line (and the
+// node's text, if any) on standard error and returns 1. A handler that only wants to watch the
+// reports (count them, say) hands each one on to it.
+std::int16_t ged_default_error_handler(std::int16_t number, GedNode* node);
+
 // The program's handler: turns every error into a fatal message on the message sink, except the
 // expected conditions 301, 302 and 413 (and numbers of 500 and above, which post nothing).
 std::int16_t gedcom_error_handler(std::int16_t number, GedNode* node);

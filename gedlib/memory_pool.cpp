@@ -75,7 +75,7 @@ MemoryPool* pool_select(MemoryPool* pool) {
 void* pool_alloc(std::uint32_t size) {
   if (g_current == nullptr) return nullptr;
   pool_check();
-  if (size > kLargestData) {
+  if (size > kPoolLargestAllocation) {
     ged_error(GED_ERR_POOL_GROW, nullptr);
     return nullptr;
   }

@@ -13,7 +13,8 @@
 //   [PoolBlock header][data area: max(block_size, request) bytes]    <- each further block
 //
 // Blocks form a singly linked list from first_block. A new block is always linked second, right
-// behind the first. A block's header and data area together never exceed kPoolBlockLimit bytes.
+// behind the first. A block's header and data area together never exceed kPoolBlockLimit bytes,
+// except a block made for one allocation larger than that.
 #pragma once
 
 #include <cstddef>
@@ -37,8 +38,11 @@ struct MemoryPool {
   PoolBlock* first_block;
 };
 
-// Largest piece of memory one block (header and data area) may take.
+// Largest piece of memory one block (header and data area) may take, for blocks of the pool's own
+// size. A single allocation larger than that (a record of many kilobytes) gets a block of its
+// own size, up to kPoolLargestAllocation.
 inline constexpr std::uint32_t kPoolBlockLimit = 65535;
+inline constexpr std::uint32_t kPoolLargestAllocation = std::uint32_t{4} << 20;
 
 // Allocations are rounded up to this, so that every allocation is aligned for the pointers and
 // 32-bit fields of the records kept in pools.

@@ -140,17 +140,22 @@ TEST_F(PoolTest, SelectSwitchesBetweenPools) {
 }
 
 TEST_F(PoolTest, BlocksBeyondTheLimitCannotBeHad) {
-  // Header and data of a block must fit into 65,535 bytes.
+  // Header and data of a pool's own blocks must fit into 65,535 bytes.
   EXPECT_EQ(pool_create(65534, 0), nullptr);
   EXPECT_EQ(g_reported, std::vector<int>{2});
   g_reported.clear();
 
+  // A single allocation above that gets a block of its own size, up to a few megabytes.
   MemoryPool* pool = make_current(65000);
   ASSERT_NE(pool, nullptr);
-  EXPECT_EQ(pool_alloc(70000), nullptr);
+  char* large = static_cast<char*>(pool_alloc(1 << 20));
+  ASSERT_NE(large, nullptr);
+  EXPECT_EQ(pool->first_block->next->size, 1u << 20);
+  large[(1 << 20) - 1] = 'x';
+  EXPECT_EQ(pool_alloc(kPoolLargestAllocation + 1), nullptr);
   EXPECT_EQ(pool_alloc(0xFFFFFFFFu), nullptr);
   EXPECT_EQ(g_reported, (std::vector<int>{3, 3}));
-  EXPECT_EQ(block_count(pool), 1);  // the chain is left as it was
+  EXPECT_EQ(block_count(pool), 2);  // the chain is left as it was
 }
 
 TEST_F(PoolTest, CheckReportsEveryInconsistentBlockOnce) {

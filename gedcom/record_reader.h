@@ -1,0 +1,39 @@
+// Reads a GEDCOM file one level-0 record at a time into a node tree (node_tree.h).
+//
+// A record's lines are gathered as text into one buffer from the current pool, then parsed into
+// nodes that point into it; the record goes when its pool is reset. Rules of the line syntax:
+// - before a level number, white space, CR, LF and Ctrl-Z are skipped silently, anything else
+//   with error 206; so CR LF, LF, CR and LF CR line ends, blank lines and a final Ctrl-Z read
+//   alike, and a UTF-8 byte-order mark at the very start of the file is passed over;
+// - an id ("@I1@") holds at most 20 characters, each 20h..7Fh (errors 202, 201), and must close
+//   on its line (205); a tag on a line without an id holds at most 31 characters, each 20h..7Fh
+//   (errors 204, 203);
+// - a line more than one level deeper than the last kept line is dropped;
+// - every "NOTE" line, with the "CONT" lines right behind it, is left out, except as the second
+//   line of a record (the look-ahead that drops them runs from the second line on).
+// Errors are reported with the line concerned and reading goes on; the handler decides the rest.
+// A record of more than 1 MiB of text, or one whose levels cannot be parsed, is error 304.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "gedlib/ged_node.h"
+
+// Reader status values.
+inline constexpr std::int16_t kReadEndOfFile = 0;    // no further line: nothing was read
+inline constexpr std::int16_t kReadTooLarge = 1;     // the record did not fit
+inline constexpr std::int16_t kReadMore = 2;         // a record was read and another line follows
+inline constexpr std::int16_t kReadLastRecord = 3;   // a record was read and the input ended
+
+// Most text one record may have.
+inline constexpr std::uint32_t kMaxRecordText = std::uint32_t{1} << 20;
+
+// Buffer sizes the callers start with (a larger record grows its buffer up to kMaxRecordText).
+inline constexpr std::uint32_t kDataRecordBuffer = 20000;
+inline constexpr std::uint32_t kGrammarRecordBuffer = 6666;
+inline constexpr std::uint32_t kPointedRecordBuffer = 2000;
+
+// Reads the next record of a stream opened in binary mode. At the end of the input: a root with
+// empty text and status 0. Null (and error 304) when the record cannot be read.
+GedNode* ged_read_record(std::FILE* file, std::int16_t* status, std::uint32_t buffer_size);

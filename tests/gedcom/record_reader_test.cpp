@@ -1,0 +1,201 @@
+#include "gedcom/record_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gedcom/node_tree.h"
+#include "gedlib/memory_pool.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+// One line per node, "LEVEL TEXT", joined by "|".
+int dump_line(int level, GedNode* node, void* out, void*) {
+  auto* text = static_cast<std::string*>(out);
+  if (!text->empty()) *text += "|";
+  *text += std::to_string(level) + " " + (node->text != nullptr ? node->text : "(null)");
+  return 1;
+}
+
+std::string dump(GedNode* root) {
+  std::string text;
+  if (root != nullptr) ged_traverse(root, 0, 0, dump_line, &text, nullptr);
+  return text;
+}
+
+struct Read {
+  std::string tree;
+  int status;
+};
+
+// Reads every record of the bytes, each with its status, until status 0 or a null record.
+class ReaderTest : public test_support::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    pool_ = pool_select(pool_create(20000, sizeof(GedNode)));
+  }
+  void TearDown() override {
+    pool_select(pool_);
+    pool_destroy();
+    if (file_ != nullptr) std::fclose(file_);
+    TempDirTest::TearDown();
+  }
+
+  void open(const std::string& bytes) {
+    test_support::write_bytes("in.ged", test_support::Bytes(bytes.begin(), bytes.end()));
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = std::fopen("in.ged", "rb");
+  }
+
+  Read next(std::uint32_t buffer = kDataRecordBuffer) {
+    std::int16_t status = -9;
+    GedNode* root = ged_read_record(file_, &status, buffer);
+    return {root == nullptr ? "(null)" : dump(root), status};
+  }
+
+  std::vector<std::string> all(const std::string& bytes, std::uint32_t buffer = kDataRecordBuffer) {
+    open(bytes);
+    std::vector<std::string> records;
+    for (int guard = 0; guard < 100; ++guard) {
+      const Read read = next(buffer);
+      records.push_back(read.tree + " #" + std::to_string(read.status));
+      if (read.status == 0 || read.status == 3 || read.tree == "(null)") break;
+    }
+    return records;
+  }
+
+  MemoryPool* pool_ = nullptr;
+  std::FILE* file_ = nullptr;
+};
+
+TEST_F(ReaderTest, ReadsRecordsWithTheirStatus) {
+  open("0 @I1@ INDI\r\n1 NAME John /Smith/ \r\n2 GIVN John\r\n1 SEX M\r\n0 TRLR\r\n");
+  std::int16_t status = 0;
+  GedNode* root = ged_read_record(file_, &status, kDataRecordBuffer);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(status, kReadMore);
+  EXPECT_STREQ(root->text, "@I1@ INDI");
+  EXPECT_STREQ(ged_xref(root), "@I1@ INDI");
+  EXPECT_STREQ(ged_tag(root), "INDI");
+  EXPECT_STREQ(ged_value(root), "");
+  EXPECT_STREQ(ged_value(root->first_child), "John /Smith/ ");  // the trailing blank stays
+  EXPECT_EQ(dump(root), "0 @I1@ INDI|1 NAME John /Smith/ |2 GIVN John|1 SEX M");
+  EXPECT_EQ(root->first_child->next_sibling->parent, root);
+
+  EXPECT_EQ(next().tree, "0 TRLR");
+  const Read end = next();
+  EXPECT_EQ(end.tree, "0 ");
+  EXPECT_EQ(end.status, kReadEndOfFile);
+  EXPECT_TRUE(take_errors().empty());
+}
+
+TEST_F(ReaderTest, TheLastRecordComesWithStatus3) {
+  EXPECT_EQ(all("0 HEAD\n1 CHAR UTF-8\n0 TRLR\n\n  \n"),
+            (std::vector<std::string>{"0 HEAD|1 CHAR UTF-8 #2", "0 TRLR #3"}));
+}
+
+TEST_F(ReaderTest, LineEndsBlankLinesAndCtrlZReadAlike) {
+  const std::vector<std::string> expected = {"0 @F1@ FAM|1 HUSB @I1@|1 CHIL @I2@ #2", "0 TRLR #3"};
+  for (const char* end : {"\r\n", "\n", "\r", "\n\r"}) {
+    const std::string e = end;
+    const std::string file = "0 @F1@ FAM" + e + "1 HUSB @I1@" + e + e + "1 CHIL @I2@" + e + e + e + "0 TRLR" + e + "\x1A";
+    EXPECT_EQ(all(file), expected) << "line end " << (e == "\r\n" ? "CR LF" : e == "\n" ? "LF" : e == "\r" ? "CR" : "LF CR");
+  }
+  EXPECT_TRUE(take_errors().empty());
+}
+
+TEST_F(ReaderTest, AByteOrderMarkAtTheStartIsPassedOver) {
+  EXPECT_EQ(all("\xEF\xBB\xBF" "0 HEAD\r\n0 TRLR\r\n"), (std::vector<std::string>{"0 HEAD #2", "0 TRLR #3"}));
+  EXPECT_TRUE(take_errors().empty());
+}
+
+TEST_F(ReaderTest, LinesTooDeepAreDropped) {
+  EXPECT_EQ(all("0 A\n1 B\n3 C\n2 D\n"), std::vector<std::string>{"0 A|1 B|2 D #3"});
+  EXPECT_EQ(all("0 A\n1 B\n3 C\n4 C2\n2 D\n1 E\n"), std::vector<std::string>{"0 A|1 B|2 D|1 E #3"});
+}
+
+TEST_F(ReaderTest, NoteLinesAndTheirContinuationsAreLeftOutFromTheThirdLineOn) {
+  // A NOTE as the record's second line is kept with its CONT lines; later ones are left out.
+  EXPECT_EQ(all("0 @I1@ INDI\n1 NOTE first\n2 CONT more\n1 NAME Ann\n1 NOTE later\n2 CONT gone\n"
+                "2 CONC gone too? no: CONC is no CONT\n1 SEX F\n2 CONT kept behind SEX\n0 TRLR\n"),
+            (std::vector<std::string>{"0 @I1@ INDI|1 NOTE first|2 CONT more|1 NAME Ann|2 CONC gone too? no: CONC is no CONT|"
+                                      "1 SEX F|2 CONT kept behind SEX #2",
+                                      "0 TRLR #3"}));
+  // A level-0 NOTE without an id is swallowed by the record before it; one with an id is a record.
+  EXPECT_EQ(all("0 @I1@ INDI\n1 SEX F\n0 NOTE loose\n1 CONT text\n0 @N1@ NOTE kept\n1 CONT text\n0 TRLR\n"),
+            (std::vector<std::string>{"0 @I1@ INDI|1 SEX F #2", "0 @N1@ NOTE kept|1 CONT text #2", "0 TRLR #3"}));
+}
+
+TEST_F(ReaderTest, ARecordFollowedOnlyByLeftOutNotesEndsWithStatus0) {
+  EXPECT_EQ(all("0 @I1@ INDI\n1 SEX F\n1 NOTE a\n2 CONT b\n"), std::vector<std::string>{"0 @I1@ INDI|1 SEX F #0"});
+}
+
+TEST_F(ReaderTest, LineSyntaxErrorsAreReportedWithTheirLineAndReadingGoesOn) {
+  struct Row {
+    std::string line;
+    std::vector<int> errors;
+  };
+  const Row rows[] = {
+      {"0 @" + std::string(20, 'X') + "@ INDI", {}},        // 20 characters: fine
+      {"0 @" + std::string(21, 'X') + "@ INDI", {202}},     // the 21st
+      {"0 @I\x80" "1@ INDI", {201}},
+      {"0 @I1 INDI", {205}},                                // the line ends inside the id
+      {"0 " + std::string(31, 'T'), {}},
+      {"0 " + std::string(32, 'T') + " value", {204}},
+      {"0 T\xC3\xA4G value \xC3\xA4", {203, 203}},          // a value is not checked
+      {"0 @I1@\xC3\xA4 INDI", {203, 203}},                  // a tag right behind an id is
+      {"0 @I1@ \xC3\xA4 INDI", {}},                         // ... and one behind a blank is not
+      {"x0 HEAD", {206}},
+  };
+  for (const Row& row : rows) {
+    const std::vector<std::string> records = all(row.line + "\n");
+    EXPECT_EQ(take_errors(), row.errors) << row.line;
+    EXPECT_EQ(records.size(), 1u) << row.line;
+  }
+}
+
+TEST_F(ReaderTest, ARecordLargerThanItsFirstBufferIsReadWhole) {
+  std::string file = "0 @S1@ SOUR\n";
+  for (int i = 0; i < 2000; ++i) file += "1 TEXT line " + std::to_string(i) + " of a long source\n";
+  file += "0 TRLR\n";
+  const std::vector<std::string> records = all(file, kPointedRecordBuffer);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_NE(records[0].find("1 TEXT line 1999 of a long source #2"), std::string::npos);
+  EXPECT_TRUE(take_errors().empty());
+}
+
+TEST_F(ReaderTest, ARecordOverOneMebibyteIsError304NamingItsFirstLine) {
+  std::string file = "0 @N9@ SOUR huge\n";
+  while (file.size() <= kMaxRecordText) file += "1 TEXT " + std::string(100, 'x') + "\n";
+  file += "0 TRLR\n";
+  open(file);
+  ged_set_error_handler(nullptr);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(next().tree, "(null)");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "GEDCOM ERROR:  GEDPROC Error Number 304 has occurred\nLINE: 0 @N9@ SOUR huge\n");
+}
+
+TEST_F(ReaderTest, WithoutACurrentPoolNothingIsRead) {
+  open("0 HEAD\n");
+  pool_select(nullptr);
+  EXPECT_EQ(next().tree, "(null)");
+  EXPECT_EQ(take_errors(), std::vector<int>{304});
+}
+
+TEST_F(ReaderTest, RecordsWriteBackAsGedcomLines) {
+  open("0 @S3@ SUBM\n1 NAME Ann\n2 GIVN Ann\n");
+  std::int16_t status = 0;
+  GedNode* root = ged_read_record(file_, &status, kDataRecordBuffer);
+  std::FILE* out = std::fopen("out.ged", "wb");
+  ged_write_record(root, out, 0);
+  ged_write_record(root->first_child, out, 4);
+  std::fclose(out);
+  const test_support::Bytes bytes = test_support::read_bytes("out.ged");
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "0 @S3@ SUBM\r\n1 NAME Ann\r\n2 GIVN Ann\r\n4 NAME Ann\r\n5 GIVN Ann\r\n");
+}
+
+}  // namespace
