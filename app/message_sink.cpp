@@ -24,7 +24,7 @@ void close_all_files() { fcloseall(); }
   write_report_line(text);
   close_all_files();
   g_ui->show_fatal(text);
-  std::exit(kFatalExitStatus);
+  end_program(kFatalExitStatus);
 }
 
 }  // namespace
@@ -71,6 +71,12 @@ std::FILE* report_file() { return g_report; }
 void set_report_file(std::FILE* report) { g_report = report; }
 
 void progress_update() { g_ui->progress_update(); }
+
+void end_program(int status) {
+  close_all_files();
+  g_ui->end_process(status);
+  std::exit(status);
+}
 
 char* format_text(char* buffer, std::size_t size, const char* format, ...) {
   std::va_list args;

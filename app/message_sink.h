@@ -46,6 +46,10 @@ class MessageUi {
 
   // progress_update(): advance the conversion window's percentage, if one is shown.
   virtual void progress_update() {}
+
+  // Last thing before the process ends (after a fatal message, or when an action ends the
+  // program): a front end restores the terminal here. The sink calls exit afterwards.
+  virtual void end_process(int /*status*/) {}
 };
 
 // Installs the front end's hooks; null brings back the built-in behaviour (fatal text on
@@ -63,6 +67,10 @@ void set_report_file(std::FILE* report);
 
 // Advances the conversion progress shown by the front end (called once per person written).
 void progress_update();
+
+// Ends the program at once with the status: every file is closed (flushed) first, and the front
+// end restores what it must (MessageUi::end_process).
+[[noreturn]] void end_program(int status);
 
 // Formats like sprintf into buffer and returns buffer. The output is always cut to fit the
 // buffer's size and NUL-terminated, so an argument longer than expected can shorten the text but

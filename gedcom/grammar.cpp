@@ -1,0 +1,143 @@
+#include "gedcom/grammar.h"
+
+#include <cstring>
+
+#include "app/message_sink.h"
+#include "gedcom/node_tree.h"
+#include "gedcom/record_reader.h"
+#include "gedlib/ged_error.h"
+#include "gedlib/memory_pool.h"
+
+namespace {
+
+constexpr std::int16_t kGoOn = 99;
+constexpr std::int16_t kLeaveRecord = 100;
+constexpr std::int16_t kStopFile = 200;
+constexpr std::int16_t kEndProgram = -1;
+
+constexpr std::uint16_t kGrammarPoolBlock = 20000;
+constexpr std::uint16_t kRecordPoolBlock = 35000;
+
+struct Action {
+  char name[kMaxActionName + 1];
+  GrammarAction handler;
+};
+
+Action g_actions[kMaxGrammarActions];
+int g_action_count = 0;
+
+bool is_action_line(const char* tag) { return tag != nullptr && (tag[0] == '-' || tag[0] == '+'); }
+
+// The first child of the data node whose tag is the given word, or null.
+GedNode* child_tagged(GedNode* data, const char* tag) {
+  for (GedNode* child = ged_first_child(data); child != nullptr; child = child->next_sibling) {
+    if (ged_same_word(ged_tag(child), tag) == 0) return child;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int grammar_register_action(const char* name, GrammarAction handler) {
+  if (std::strlen(name) > kMaxActionName) return 2;
+  if (g_action_count == kMaxGrammarActions) return 3;
+  Action& action = g_actions[g_action_count++];
+  std::strcpy(action.name, name);
+  action.handler = handler;
+  return 0;
+}
+
+int grammar_find_action(const char* text) {
+  for (int i = 0; i < g_action_count; ++i) {
+    if (ged_same_word(g_actions[i].name, text) == 0) return i;
+  }
+  return g_action_count;
+}
+
+void grammar_clear_actions() { g_action_count = 0; }
+
+GedNode* grammar_load(std::FILE* grammar_file) {
+  GedNode* root = ged_new_node_copy("grammar", nullptr, nullptr);
+  if (root == nullptr) return nullptr;
+  std::int16_t status = kReadMore;
+  while (status == kReadMore) {
+    GedNode* record = ged_read_record(grammar_file, &status, kGrammarRecordBuffer);
+    if (record == nullptr || status == kReadEndOfFile) break;
+    ged_add_child(root, record, -1);
+  }
+  return root;
+}
+
+std::int16_t grammar_process_file(std::FILE* grammar_file, std::FILE* data_file) {
+  MemoryPool* callers_pool = pool_current();
+  MemoryPool* grammar_pool = pool_select(pool_create(kGrammarPoolBlock, sizeof(GedNode)));
+  GedNode* grammar = grammar_pool != nullptr ? grammar_load(grammar_file) : nullptr;
+  MemoryPool* record_pool = pool_select(pool_create(kRecordPoolBlock, sizeof(GedNode)));
+
+  std::int16_t status = kReadMore;
+  std::int16_t result = kGoOn;
+  while (grammar != nullptr && record_pool != nullptr && status != kReadLastRecord) {
+    GedNode* record = ged_read_record(data_file, &status, kDataRecordBuffer);
+    if (record == nullptr || status == kReadEndOfFile) break;
+    GedNode* top = ged_new_node_copy("TOP", record, nullptr);
+    result = top != nullptr ? grammar_walk(top, ged_first_child(grammar)) : kGoOn;
+    if (result >= kStopFile) break;
+    pool_reset();  // the record, its TOP node and whatever the actions took from the pool
+  }
+
+  if (record_pool != nullptr) {
+    pool_select(record_pool);
+    pool_destroy();
+  }
+  if (grammar_pool != nullptr) {
+    pool_select(grammar_pool);
+    pool_destroy();
+  }
+  pool_select(callers_pool);
+  return result >= kLeaveRecord ? result : status;
+}
+
+std::int16_t grammar_walk(GedNode* data, GedNode* first_pattern) {
+  std::int16_t result = kGoOn;
+  for (GedNode* pattern = first_pattern; pattern != nullptr; pattern = pattern->next_sibling) {
+    const char* tag = ged_tag(pattern);
+    GedNode* child = child_tagged(data, tag);
+    if (child == nullptr) child = child_tagged(data, "*");
+    if (child == nullptr) {
+      result = ged_error(GED_ERR_NO_PATTERN_MATCH, data);
+      if (result >= kLeaveRecord) return result;
+      continue;
+    }
+    if (pattern->first_child == nullptr) continue;
+    for (GedNode* visited = child; visited != nullptr;) {
+      result = grammar_run_actions(pattern->first_child, visited, '-');
+      if (result >= kLeaveRecord) return result;
+      result = grammar_walk(visited, pattern->first_child);
+      if (result >= kLeaveRecord) return result;
+      result = grammar_run_actions(pattern->first_child, visited, '+');
+      if (result >= kLeaveRecord) return result;
+      do {
+        visited = visited->next_sibling;
+      } while (visited != nullptr && ged_same_word(ged_tag(visited), tag) != 0);
+    }
+  }
+  return result;
+}
+
+std::int16_t grammar_run_actions(GedNode* first, GedNode* data, char marker) {
+  std::int16_t result = kGoOn;
+  for (GedNode* line = first; line != nullptr; line = line->next_sibling) {
+    const char* tag = ged_tag(line);
+    if (!is_action_line(tag) || tag[0] != marker) continue;
+    const char* text = ged_value(line);
+    const int index = grammar_find_action(text);
+    if (index < g_action_count) {
+      result = g_actions[index].handler(data, text);
+      if (result == kEndProgram) end_program(kFatalExitStatus);
+    } else {
+      result = ged_error(GED_ERR_UNKNOWN_ACTION, data);
+    }
+    if (result >= kLeaveRecord) return result;
+  }
+  return result;
+}

@@ -1,0 +1,58 @@
+// The grammar walker: what the converter extracts from a GEDCOM file is not built in but written
+// in a grammar file (km.grm) of GEDCOM lines whose records are patterns.
+//
+// Each level-0 grammar record is a pattern for data records with the same level-0 tag. Below a
+// pattern line come, one level down, more pattern lines (matched against the data line's
+// children, by tag) and action lines: tag "-" (run on entering the matched data line, before
+// its children are walked) or "+" (run on leaving it), with the action's name as the value:
+//
+//   0 INDI
+//   1 - setVariables
+//   1 NAME
+//   2 - storeName
+//   1 + writeRecord
+//
+// Visits are pattern-major: under one data line, every child matching the first pattern child is
+// visited in data order, then every child matching the second, and so on. A data line whose tag
+// is "*" stands in for any pattern that finds no line of its own. A pattern without a matching
+// data line is error 302; an action name nobody registered is error 303.
+//
+// Results (of actions, and of the error handler) steer the walk: below 100 go on, 100-199 leave
+// this record for the next, 200 and more stop the file, -1 ends the program.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "gedlib/ged_node.h"
+
+// Handler of a named grammar action: (data node, the action line's whole value) -> result.
+using GrammarAction = std::int16_t (*)(GedNode* data, const char* action_text);
+
+inline constexpr int kMaxGrammarActions = 35;
+inline constexpr int kMaxActionName = 24;
+
+// 0 registered; 2 the name is longer than 24 characters; 3 the table is full. The table lives
+// for the whole run.
+int grammar_register_action(const char* name, GrammarAction handler);
+
+// The index of the first action whose name is the text's first word; the number of actions when
+// there is none.
+int grammar_find_action(const char* text);
+
+// Empties the action table. The program never does (it registers once per conversion into the
+// same table); tests start from an empty one.
+void grammar_clear_actions();
+
+// Reads the grammar file's records (with the current pool) under a root whose text is "grammar".
+GedNode* grammar_load(std::FILE* grammar_file);
+
+// Walks every record of the data file against the grammar, each in a pool that is reset after
+// it. Returns the last walk result when that was 100 or more, else the reader's last status.
+std::int16_t grammar_process_file(std::FILE* grammar_file, std::FILE* data_file);
+
+// Matches the data node's children against the pattern and its siblings.
+std::int16_t grammar_walk(GedNode* data, GedNode* first_pattern);
+
+// Runs the action lines among the siblings from first whose tag begins with the marker.
+std::int16_t grammar_run_actions(GedNode* first, GedNode* data, char marker);
