@@ -17,6 +17,8 @@ constexpr CliCommand kCommands[] = {
     {"compare", "[--threshold N]",
      "compare yourDB.STD with theirDB.STD under the rules file into Out.STD (default threshold 200)",
      run_compare_command},
+    {"records", "FILE.GED", "read a GEDCOM file record by record: each record's node count and level-0 line, every error",
+     run_records_command},
 };
 
 void print_usage(std::FILE* out) {

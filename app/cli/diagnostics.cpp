@@ -1,0 +1,34 @@
+#include "app/cli/diagnostics.h"
+
+#include "gedlib/ged_error.h"
+
+namespace {
+
+long g_errors = 0;
+
+std::int16_t count_and_print(std::int16_t number, GedNode* node) {
+  ++g_errors;
+  return ged_default_error_handler(number, node);
+}
+
+}  // namespace
+
+CountedErrors::CountedErrors() {
+  g_errors = 0;
+  ged_set_error_handler(count_and_print);
+}
+
+CountedErrors::~CountedErrors() { ged_set_error_handler(nullptr); }
+
+long CountedErrors::count() const { return g_errors; }
+
+bool refuse_utf16(std::FILE* file, const char* command, const char* path) {
+  unsigned char mark[2] = {};
+  const bool utf16 = std::fread(mark, 1, 2, file) == 2 &&
+                     ((mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF));
+  std::rewind(file);
+  if (utf16) {
+    std::fprintf(stderr, "kinfold-cli %s: %s is a UTF-16 file; save it as UTF-8 or ANSEL first\n", command, path);
+  }
+  return utf16;
+}

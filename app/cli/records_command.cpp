@@ -1,0 +1,58 @@
+// kinfold-cli records FILE.GED
+// Reads a GEDCOM file record by record, as the conversion reads it, and prints each record's
+// node count and level-0 line, then the totals. Every error found is reported on standard error
+// and reading goes on; the exit status is 1 when there was any.
+
+#include <cstdio>
+#include <string>
+
+#include "app/cli/cli_commands.h"
+#include "app/cli/diagnostics.h"
+#include "gedcom/record_reader.h"
+#include "gedlib/memory_pool.h"
+
+namespace {
+
+long count_nodes(const GedNode* node) {
+  long count = 0;
+  for (; node != nullptr; node = node->next_sibling) count += 1 + count_nodes(node->first_child);
+  return count;
+}
+
+}  // namespace
+
+int run_records_command(int argc, char** argv) {
+  if (argc != 1) return kUsageStatus;
+  const char* path = argv[0];
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) {
+    std::perror(("kinfold-cli records: " + std::string(path)).c_str());
+    return 1;
+  }
+  if (refuse_utf16(file, "records", path)) {
+    std::fclose(file);
+    return 1;
+  }
+  CountedErrors errors;
+  MemoryPool* pool = pool_select(pool_create(20000, sizeof(GedNode)));
+  long records = 0;
+  long nodes = 0;
+  std::int16_t status = kReadMore;
+  while (status != kReadEndOfFile && status != kReadLastRecord) {
+    GedNode* record = ged_read_record(file, &status, kDataRecordBuffer);
+    // A record too large to read leaves the stream inside it: reading goes on from there, so that
+    // one run lists every problem of the file.
+    if (record != nullptr && status != kReadEndOfFile) {
+      const long count = count_nodes(record);
+      std::printf("%ld %s\n", count, record->text);
+      ++records;
+      nodes += count;
+    }
+    pool_reset();
+  }
+  pool_select(pool);
+  pool_destroy();
+  std::fclose(file);
+  std::printf("%ld records, %ld nodes, %ld errors\n", records, nodes, errors.count());
+  return errors.count() == 0 ? 0 : 1;
+}
