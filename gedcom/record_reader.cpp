@@ -1,16 +1,19 @@
 #include "gedcom/record_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "gedcom/node_tree.h"
 #include "gedlib/ged_error.h"
+#include "gedlib/ged_file.h"
 #include "gedlib/memory_pool.h"
 
 namespace {
 
 constexpr int kCtrlZ = 26;
-constexpr std::size_t kLookAheadLine = 500;
 constexpr int kLongestId = 20;
 constexpr int kLongestTag = 31;
 constexpr std::size_t kShownLine = 200;  // how much of a line an error report shows
@@ -20,18 +23,29 @@ bool is_white(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' ||
 bool is_line_end(int c) { return c == '\r' || c == '\n'; }
 bool in_id_range(int c) { return c >= 0x20 && c <= 0x7F; }
 
-// Where the characters of a line go: the record's buffer, which grows from the caller's size up
-// to kMaxRecordText, or the look-ahead's scratch line, which keeps its first 499 characters.
-class TextSink {
- public:
-  virtual ~TextSink() = default;
-  virtual bool put(char c) = 0;  // false when the record no longer fits
-  virtual std::size_t size() const = 0;
-  virtual const char* data() const = 0;
-  virtual void truncate(std::size_t size) = 0;
-};
+// The first CR, LF or NUL in [at, end), or end. Values are most of a GEDCOM file: they are looked
+// at eight bytes at a time (a byte equal to b shows as a zero byte of word ^ b; the lowest flagged
+// byte of the classic zero-byte test is exact).
+const char* find_stop(const char* at, const char* end) {
+  static_assert(std::endian::native == std::endian::little, "the lowest flagged byte comes first in memory");
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  auto zero_bytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  while (end - at >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    const std::uint64_t flags = zero_bytes(word ^ (kOnes * '\r')) | zero_bytes(word ^ (kOnes * '\n')) | zero_bytes(word);
+    if (flags != 0) return at + (__builtin_ctzll(flags) >> 3);
+    at += 8;
+  }
+  while (at < end && *at != '\r' && *at != '\n' && *at != '\0') ++at;
+  return at;
+}
 
-class RecordBuffer : public TextSink {
+
+// The record's text: one buffer from the current pool, which grows from the caller's size up to
+// kMaxRecordText (the smaller buffers abandoned in the pool go with it when it is reset).
+class RecordBuffer {
  public:
   explicit RecordBuffer(std::uint32_t capacity)
       : capacity_(std::clamp<std::uint32_t>(capacity, 16, kMaxRecordText)),
@@ -40,19 +54,32 @@ class RecordBuffer : public TextSink {
   bool ok() const { return text_ != nullptr; }
   bool full() const { return full_; }
   char* text() { return text_; }
+  std::uint32_t size() const { return used_; }
+  void truncate(std::uint32_t size) { used_ = size; }
+  void terminate() { text_[used_] = '\0'; }
 
-  bool put(char c) override {
+  bool put(char c) {
     if (used_ == capacity_ && !grow()) return false;
     text_[used_++] = c;
     return true;
   }
-  std::size_t size() const override { return used_; }
-  const char* data() const override { return text_; }
-  void truncate(std::size_t size) override { used_ = static_cast<std::uint32_t>(size); }
-  void terminate() { text_[used_] = '\0'; }
+
+  // Appends bytes; false (with as many stored as fit) when the record no longer fits.
+  bool append(const char* bytes, std::uint32_t count) {
+    while (capacity_ - used_ < count) {
+      const std::uint32_t room = capacity_ - used_;
+      std::memcpy(text_ + used_, bytes, room);
+      used_ += room;
+      bytes += room;
+      count -= room;
+      if (!grow()) return false;
+    }
+    std::memcpy(text_ + used_, bytes, count);
+    used_ += count;
+    return true;
+  }
 
  private:
-  // A record larger than its first buffer moves into one twice the size, until the limit.
   bool grow() {
     if (capacity_ >= kMaxRecordText) {
       full_ = true;
@@ -76,77 +103,48 @@ class RecordBuffer : public TextSink {
   bool full_ = false;
 };
 
-class ScratchLine : public TextSink {
- public:
-  bool put(char c) override {
-    if (used_ + 1 < kLookAheadLine) text_[used_++] = c;
-    return true;
-  }
-  std::size_t size() const override { return used_; }
-  const char* data() const override { return text_; }
-  void truncate(std::size_t size) override { used_ = size; }
-  const char* text() {
-    text_[used_] = '\0';
-    return text_;
-  }
-
- private:
-  char text_[kLookAheadLine];
-  std::size_t used_ = 0;
-};
-
 struct Level {
   bool found;  // false: no digits before the end of the input
-  int value;
+  std::int16_t value;
 };
 
-// Reads lines from the stream into a sink, keeping count of its position in the file so that it
-// can set the stream back to the start of a line. Errors found while a line is read are held
-// and reported with that line once it is complete.
+// Reads the lines of one record into its buffer, each byte once.
+//
+// A line read too far can be given back (the line that begins the next record): its text is
+// read again before the stream's bytes, and whatever is left over when the record is done goes
+// back into the stream. Errors found in a line are held until it is clear whether the line is
+// kept: they are reported with its text, or dropped with a line that is given back or left out.
 class LineReader {
  public:
-  LineReader(std::FILE* file, long position) : file_(file), position_(position) {}
+  LineReader(std::FILE* file, RecordBuffer& buffer) : file_(file), buffer_(buffer) {}
 
-  long position() const { return position_; }
   std::int16_t status() const { return status_; }
   void set_status(std::int16_t status) { status_ = status; }
-  void set_reporting(bool reporting) { reporting_ = reporting; }
 
-  bool set_back(long position) {
-    position_ = position;
-    if (std::fseek(file_, position, SEEK_SET) != 0 || std::ferror(file_)) {
-      report_now(GED_ERR_READ_RESTORE);
-      return false;
-    }
-    return true;
-  }
-
-  // A level number; bounded by nothing, it only says where the line's digits are.
-  Level read_level(TextSink& sink) {
-    if (std::ferror(file_)) report_now(GED_ERR_READ_LEVEL);
+  // A level number (white space, CR, LF and Ctrl-Z before it are skipped; other bytes are error
+  // 206), its digits stored.
+  Level read_level() {
+    line_start_ = buffer_.size();
     int c = next();
     while (c != EOF && !is_digit(c)) {
       if (!is_white(c) && c != kCtrlZ) hold(GED_ERR_LEVEL_EXPECTED);
       c = next();
     }
-    if (std::ferror(file_)) report_now(GED_ERR_READ_SKIP);
     if (c == EOF) {
+      if (std::ferror(file_)) report_now(GED_ERR_READ_SKIP);
       status_ = kReadEndOfFile;
       return {false, 0};
     }
-    level_start_ = sink.size();
+    line_start_ = buffer_.size();
     std::int16_t value = 0;
     while (is_digit(c)) {
-      if (!sink.put(static_cast<char>(c))) {
-        status_ = kReadTooLarge;
-        return {true, value};
-      }
+      if (!put(c)) return {true, value};
       value = static_cast<std::int16_t>(value * 10 + (c - '0'));
       c = next();
     }
-    if (std::ferror(file_)) report_now(GED_ERR_READ_LEVEL_DIGITS);
     if (c == EOF) {
-      sink.put('\0');
+      if (std::ferror(file_)) report_now(GED_ERR_READ_LEVEL_DIGITS);
+      put('\0');
       status_ = kReadLastRecord;
     } else {
       back(c);
@@ -156,18 +154,15 @@ class LineReader {
   }
 
   // The rest of a line behind its level, its line end, and what stands before the next level.
-  void read_rest(TextSink& sink) {
+  void read_rest() {
     int c = next();
-    if (std::ferror(file_)) report_now(GED_ERR_READ_AFTER_LEVEL);
     while (c == ' ' || c == '\t') {
-      if (!put(sink, c)) return;
+      if (!put(c)) return;
       c = next();
     }
-    if (std::ferror(file_)) report_now(GED_ERR_READ_BLANKS);
     bool line_ended = false;
     if (c == '@') {
-      if (!put(sink, c)) return;
-      if (std::ferror(file_)) report_now(GED_ERR_READ_XREF);
+      if (!put(c)) return;
       int length = 0;
       for (;;) {
         c = next();
@@ -176,7 +171,7 @@ class LineReader {
           line_ended = true;
           break;
         }
-        if (!put(sink, c)) return;
+        if (!put(c)) return;
         if (c == '@') break;
         if (!in_id_range(c)) hold(GED_ERR_XREF_CHARACTER);
         if (++length == kLongestId + 1) hold(GED_ERR_XREF_TOO_LONG);
@@ -184,25 +179,48 @@ class LineReader {
       if (!line_ended) c = next();
     }
     if (!line_ended) {
-      // The tag: checked up to the first white space.
+      // The tag is checked up to the first white space; the value is stored as it stands.
       int length = 0;
       while (c != EOF && !is_white(c)) {
-        if (!put(sink, c)) return;
+        if (!put(c)) return;
         if (!in_id_range(c)) hold(GED_ERR_TAG_CHARACTER);
         if (++length == kLongestTag + 1) hold(GED_ERR_TAG_TOO_LONG);
         c = next();
       }
-      while (c != EOF && !is_line_end(c)) {
-        if (!put(sink, c)) return;
-        c = next();
+      if (c != EOF && !is_line_end(c)) {
+        if (!put(c)) return;
+        c = copy_to_line_end();
+        if (status_ == kReadTooLarge) return;
       }
-      if (std::ferror(file_)) report_now(GED_ERR_READ_LINE);
     }
-    if (c != EOF && !put(sink, static_cast<char>(c))) return;  // the line end, the text's end later
-    line_end_ = sink.size();
+    if (c == EOF && std::ferror(file_)) report_now(GED_ERR_READ_LINE);
+    if (c != EOF && !put(c)) return;  // the line end: the text's end when parsing
+    line_end_ = buffer_.size();
+    if (c != EOF) skip_to_level();
+    else status_ = kReadLastRecord;
+  }
 
-    // Up to the next level number.
-    c = c == EOF ? EOF : next();
+  // A whole line, its level first: the common case straight from the stream's buffer, anything
+  // unusual (a line that runs past the buffer, bytes before the level, bytes given back) byte by
+  // byte.
+  Level read_line() {
+    Level level;
+    if (read_line_in_buffer(&level)) {
+      if (status_ != kReadTooLarge && !skip_to_level_in_buffer()) skip_to_level();
+      return level;
+    }
+    level = read_level();
+    if (level.found && status_ != kReadTooLarge) read_rest();
+    text_start_ = kUnknown;
+    word_after_space_ = kUnknown;
+    text_has_nul_ = true;  // not looked for byte by byte: ask when making the nodes
+    return level;
+  }
+
+  // What stands before the next level: white space, CR, LF, Ctrl-Z and NUL silently, other bytes
+  // with error 206. The status tells whether a level follows.
+  void skip_to_level() {
+    int c = next();
     while (c != EOF && !is_digit(c)) {
       if (!is_white(c) && c != kCtrlZ && c != '\0') hold(GED_ERR_LEVEL_EXPECTED);
       c = next();
@@ -213,98 +231,264 @@ class LineReader {
       back(c);
       status_ = kReadMore;
     }
-    report_held_with(sink.data() + level_start_, line_end_ - level_start_);
   }
 
-  // Errors held for a line are reported with its text.
-  void report_held_with(const char* text, std::size_t length) {
+  // skip_to_level where the next level stands in the stream's buffer behind nothing but line ends
+  // and white space; false, with nothing read, otherwise.
+  bool skip_to_level_in_buffer() {
+    if (replay_at_ < replay_.size()) return false;
+    const char* at = file_->_IO_read_ptr;
+    const char* const end = file_->_IO_read_end;
+    while (at < end && (*at == '\r' || *at == '\n' || *at == ' ' || *at == '\t')) ++at;
+    if (at == end || !is_digit(*at)) return false;
+    file_->_IO_read_ptr = const_cast<char*>(at);
+    status_ = kReadMore;
+    return true;
+  }
+
+  // The line at the stream's position, when all of it stands in the stream's buffer (glibc keeps
+  // the buffer's bounds in the FILE): the same checks as read_level and read_rest make, without a
+  // call per byte. False, with nothing read, when the line does not stand there whole.
+  bool read_line_in_buffer(Level* level) {
+    if (replay_at_ < replay_.size()) return false;
+    const char* at = file_->_IO_read_ptr;
+    const char* const end = file_->_IO_read_end;
+    if (at == end || !is_digit(*at)) return false;
+    const char* const start = at;
+    const int held_before = held_count_;
+    std::int16_t value = 0;
+    while (at < end && is_digit(*at)) value = static_cast<std::int16_t>(value * 10 + (*at++ - '0'));
+    const bool space_after_level = at < end && *at == ' ';
+    while (at < end && (*at == ' ' || *at == '\t')) ++at;
+    const char* const text = at;
+    bool line_ended = false;
+    if (at < end && *at == '@') {
+      int length = 0;
+      for (++at;; ++at) {
+        if (at == end) break;
+        const auto c = static_cast<unsigned char>(*at);
+        if (is_line_end(c)) {
+          hold(GED_ERR_XREF_UNCLOSED);
+          line_ended = true;
+          break;
+        }
+        if (c == '@') {
+          ++at;
+          break;
+        }
+        if (!in_id_range(c)) hold(GED_ERR_XREF_CHARACTER);
+        if (++length == kLongestId + 1) hold(GED_ERR_XREF_TOO_LONG);
+      }
+    }
+    if (!line_ended) {
+      int length = 0;
+      for (; at < end && !is_white(static_cast<unsigned char>(*at)); ++at) {
+        if (!in_id_range(static_cast<unsigned char>(*at))) hold(GED_ERR_TAG_CHARACTER);
+        if (++length == kLongestTag + 1) hold(GED_ERR_TAG_TOO_LONG);
+      }
+      // The value: up to the first CR or LF; a NUL on the way is noted.
+      for (;;) {
+        at = find_stop(at, end);
+        if (at == end || *at != '\0') break;
+        text_has_nul_ = true;
+        ++at;
+      }
+    }
+    if (at == end) {
+      held_count_ = held_before;  // read again, byte by byte
+      return false;
+    }
+    ++at;  // the line end: the text's end when parsing
+    line_start_ = buffer_.size();
+    text_start_ = line_start_ + static_cast<std::uint32_t>(text - start);
+    word_after_space_ = space_after_level ? text_start_ : kUnknown;
+    if (!buffer_.append(start, static_cast<std::uint32_t>(at - start))) {
+      status_ = kReadTooLarge;
+      held_count_ = 0;
+    }
+    line_end_ = buffer_.size();
+    file_->_IO_read_ptr = const_cast<char*>(at);
+    line_in_stream_buffer_ = start;
+    *level = {true, value};
+    return true;
+  }
+
+  // The line just read, from its level on (nothing when the record ran out of room).
+  const char* line() const { return buffer_.text() + line_start_; }
+  std::uint32_t line_start() const { return line_start_; }
+  std::uint32_t line_end() const { return line_end_; }
+  std::uint32_t text_start() const { return text_start_; }
+  std::uint32_t word_after_space() const { return word_after_space_; }
+  bool text_has_nul() const { return text_has_nul_; }
+  static bool known(std::uint32_t offset) { return offset != kUnknown; }
+
+  // Reports the errors held for the line just read, with its text.
+  void report_held() {
     if (held_count_ == 0) return;
     char shown[kShownLine + 1];
-    length = std::min(length, kShownLine);
-    if (text != nullptr) std::memcpy(shown, text, length);
+    std::size_t length = std::min<std::size_t>(line_end_ > line_start_ ? line_end_ - line_start_ : 0, kShownLine);
+    std::memcpy(shown, buffer_.text() + line_start_, length);
+    while (length > 0 && is_line_end(shown[length - 1])) --length;
     shown[length] = '\0';
-    for (char& c : shown) {
-      if (c == '\r' || c == '\n') c = '\0';
-    }
-    GedNode line{shown, nullptr, nullptr, nullptr, static_cast<std::int16_t>(std::strlen(shown))};
-    const int count = held_count_;
+    GedNode line{shown, nullptr, nullptr, nullptr, static_cast<std::int16_t>(length)};
+    for (int i = 0; i < held_count_; ++i) ged_error(held_[i], length > 0 ? &line : nullptr);
     held_count_ = 0;
-    if (!reporting_) return;
-    for (int i = 0; i < count; ++i) ged_error(held_[i], text != nullptr ? &line : nullptr);
   }
 
+  void drop_held() { held_count_ = 0; }
+
+  // The line just read is read again (by the next record), and leaves the buffer.
+  void give_back_line() {
+    if (line_in_stream_buffer_ != nullptr) {
+      // Its bytes still stand in the stream's buffer: the stream simply reads them again.
+      file_->_IO_read_ptr = const_cast<char*>(line_in_stream_buffer_);
+      buffer_.truncate(line_start_);
+      held_count_ = 0;
+      return;
+    }
+    std::string text(buffer_.text() + line_start_, line_end_ - line_start_);
+    replay_.erase(0, replay_at_);
+    replay_.insert(0, text);
+    replay_at_ = 0;
+    buffer_.truncate(line_start_);
+    held_count_ = 0;
+  }
+
+  // Puts what was read but not used back into the stream, last byte first.
+  void give_back_to_stream() {
+    for (std::size_t i = replay_.size(); i > replay_at_; --i) {
+      if (std::ungetc(static_cast<unsigned char>(replay_[i - 1]), file_) == EOF) {
+        report_now(GED_ERR_READ_RESTORE);
+        break;
+      }
+    }
+    replay_.clear();
+    replay_at_ = 0;
+  }
 
  private:
   int next() {
-    const int c = getc_unlocked(file_);
-    if (c != EOF) ++position_;
-    return c;
+    line_in_stream_buffer_ = nullptr;  // the stream may move on to new bytes
+    last_from_replay_ = replay_at_ < replay_.size();
+    if (last_from_replay_) return static_cast<unsigned char>(replay_[replay_at_++]);
+    return getc_unlocked(file_);
   }
+
+  // Copies the rest of a line up to its line end, which it reads and returns (EOF at the end of
+  // the input). The value is most of a GEDCOM file: it is copied in runs straight from the
+  // stream's buffer (glibc keeps the buffer's bounds in the FILE), not a call per byte.
+  int copy_to_line_end() {
+    for (;;) {
+      if (replay_at_ < replay_.size()) {
+        const int c = next();
+        if (is_line_end(c)) return c;
+        if (!put(c)) return EOF;
+        continue;
+      }
+      const char* from = file_->_IO_read_ptr;
+      const char* end = file_->_IO_read_end;
+      const char* at = from;
+      while (at < end && *at != '\r' && *at != '\n') ++at;
+      if (at > from && !buffer_.append(from, static_cast<std::uint32_t>(at - from))) {
+        status_ = kReadTooLarge;
+        held_count_ = 0;
+        return EOF;
+      }
+      file_->_IO_read_ptr = const_cast<char*>(at);
+      if (at < end) return next();  // the line end
+      const int c = next();         // the buffer is used up: refill it
+      if (c == EOF || is_line_end(c)) return c;
+      if (!put(c)) return EOF;
+    }
+  }
+
+  // The character just read is read again next.
   void back(int c) {
-    std::ungetc(c, file_);
-    --position_;
+    if (last_from_replay_) {
+      --replay_at_;
+    } else {
+      std::ungetc(c, file_);
+    }
   }
-  bool put(TextSink& sink, int c) {
-    if (sink.put(static_cast<char>(c))) return true;
+
+  bool put(int c) {
+    if (buffer_.put(static_cast<char>(c))) return true;
     status_ = kReadTooLarge;
     held_count_ = 0;
     return false;
   }
+
   void hold(std::int16_t number) {
     if (held_count_ < kHeld) {
       held_[held_count_++] = number;
-    } else if (reporting_) {
-      ged_error(number, nullptr);
+    } else {
+      report_now(number);
     }
   }
-  void report_now(std::int16_t number) {
-    if (reporting_) ged_error(number, nullptr);
-  }
+
+  void report_now(std::int16_t number) { ged_error(number, nullptr); }
 
   static constexpr int kHeld = 32;
+  static constexpr std::uint32_t kUnknown = UINT32_MAX;
   std::FILE* file_;
-  long position_;
+  RecordBuffer& buffer_;
   std::int16_t status_ = kReadMore;
-  bool reporting_ = true;
+  std::string replay_;  // bytes given back, read before the stream's
+  std::size_t replay_at_ = 0;
+  bool last_from_replay_ = false;
   std::int16_t held_[kHeld];
   int held_count_ = 0;
-  std::size_t level_start_ = 0;
-  std::size_t line_end_ = 0;
+  std::uint32_t line_start_ = 0;
+  std::uint32_t line_end_ = 0;
+  std::uint32_t text_start_ = kUnknown;        // where the line's text begins, when known
+  std::uint32_t word_after_space_ = kUnknown;  // where the word after its first space begins
+  bool text_has_nul_ = false;                  // a NUL byte stands inside some line's text
+  const char* line_in_stream_buffer_ = nullptr;  // the last line's start, while the buffer holds it
 };
 
 // ---------------------------------------------------------------------------------------------
-// Parsing the gathered text into nodes.
+// Making the nodes. Each kept line is noted (its level and where its text lies in the buffer)
+// as it is read, so that the text is not scanned a second time.
 
-struct ParsedLine {
-  int level;
-  char* text;
+struct KeptLine {
+  std::int32_t level;
+  std::uint32_t text;  // offset of the text (behind the level and its blanks) in the buffer
+  std::uint32_t end;   // offset of its line end, or of the buffer's end
 };
 
-// The next line of the text at *at: its level (0 when there is none) and its text, ended.
-ParsedLine next_line(char*& at) {
-  while (*at != '\0' && !is_digit(static_cast<unsigned char>(*at))) ++at;
-  std::int16_t level = 0;  // 16 bits, as the reader counted it
-  const bool any = is_digit(static_cast<unsigned char>(*at));
-  while (is_digit(static_cast<unsigned char>(*at))) level = static_cast<std::int16_t>(level * 10 + (*at++ - '0'));
-  while (*at == ' ' || *at == '\t') ++at;
-  char* text = at;
-  while (*at != '\0' && !is_line_end(*at)) ++at;
-  if (*at != '\0') *at++ = '\0';
-  return {any ? level : 0, text};
+[[gnu::always_inline]] inline KeptLine note_line(const char* buffer, const LineReader& reader, std::int16_t level) {
+  const std::uint32_t line_end = reader.line_end();
+  std::uint32_t text = reader.text_start();
+  if (!LineReader::known(text)) {
+    text = reader.line_start();
+    while (text < line_end && is_digit(static_cast<unsigned char>(buffer[text]))) ++text;
+    while (text < line_end && (buffer[text] == ' ' || buffer[text] == '\t')) ++text;
+  }
+  std::uint32_t end = line_end;
+  if (end > text && is_line_end(buffer[end - 1])) --end;
+  return {level, text, end};
 }
 
-GedNode* parse(char* buffer) {
-  char* at = buffer;
-  const ParsedLine first = next_line(at);
-  GedNode* root = ged_new_node(first.text, nullptr, nullptr);
-  if (root == nullptr) return nullptr;
+void fill_node(GedNode* node, char* buffer, const KeptLine& line, bool maybe_nul) {
+  char* text = buffer + line.text;
+  buffer[line.end] = '\0';
+  std::size_t length = line.end - line.text;
+  if (maybe_nul) length = strnlen(text, length);  // a NUL inside ends the text
+  *node = GedNode{text, nullptr, nullptr, nullptr, static_cast<std::int16_t>(std::min<std::size_t>(length, 32767))};
+}
+
+GedNode* make_tree(char* buffer, const std::vector<KeptLine>& lines, bool maybe_nul) {
+  // The record's nodes, taken from the pool in one piece: their number is known.
+  auto* nodes = static_cast<GedNode*>(pool_alloc(static_cast<std::uint32_t>(sizeof(GedNode) * lines.size())));
+  if (nodes == nullptr) return nullptr;
+  GedNode* root = &nodes[0];
+  fill_node(root, buffer, lines[0], maybe_nul);
   GedNode* current = root;
-  int current_level = first.level;
-  for (;;) {
-    const ParsedLine line = next_line(at);
-    if (line.level <= first.level) return root;
-    GedNode* node = ged_new_node(line.text, nullptr, nullptr);
-    if (node == nullptr) return nullptr;
+  int current_level = lines[0].level;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const KeptLine& line = lines[i];
+    GedNode* node = &nodes[i];
+    fill_node(node, buffer, line, maybe_nul);
     if (line.level > current_level) {
       if (line.level != current_level + 1) return nullptr;
       current->first_child = node;
@@ -317,15 +501,23 @@ GedNode* parse(char* buffer) {
     current = node;
     current_level = line.level;
   }
+  return root;
 }
 
-// The word that decides the look-ahead: the first word after the line's first space.
-bool first_word_after_space_is(const char* line, const char* word) {
-  const char* space = std::strchr(line, ' ');
-  if (space == nullptr) return word[0] == '\0';
-  const char* at = space;
-  while (is_white(static_cast<unsigned char>(*at))) ++at;
-  return ged_same_word(at, word) == 0 && *at != '\0';
+// The word that decides whether a line is left out: the first word after the line's first
+// space (white space skipped).
+const char* word_after_first_space(const char* line) {
+  const char* at = line;
+  while (*at != '\0' && *at != ' ' && !is_line_end(*at)) ++at;
+  if (*at != ' ') return nullptr;
+  while (*at == ' ' || *at == '\t') ++at;
+  return at;
+}
+
+bool is_word(const char* at, const char (&word)[5]) {
+  // Character by character: the comparison stops at the text's end.
+  return at != nullptr && at[0] == word[0] && at[1] == word[1] && at[2] == word[2] && at[3] == word[3] &&
+         (at[4] == '\0' || is_white(static_cast<unsigned char>(at[4])));
 }
 
 // Reports 304 with the record's first line, so that the message names the record.
@@ -342,18 +534,23 @@ GedNode* unreadable(const char* first_line) {
 }
 
 // A UTF-8 byte-order mark is allowed at the start of a GEDCOM file; it is no level.
-void skip_byte_order_mark(std::FILE* file, long* position) {
-  if (*position != 0) return;
+void skip_byte_order_mark(std::FILE* file) {
+  // Only a stream whose next byte may begin the mark is asked where it stands.
+  if (file->_IO_read_ptr < file->_IO_read_end && static_cast<unsigned char>(*file->_IO_read_ptr) != 0xEF) return;
+  if (std::ftell(file) != 0) return;
   unsigned char mark[3];
   const std::size_t got = std::fread(mark, 1, 3, file);
-  if (got == 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF) {
-    *position = 3;
-    return;
-  }
+  if (got == 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF) return;
   std::fseek(file, 0, SEEK_SET);
 }
 
 }  // namespace
+
+std::FILE* ged_open_gedcom(const char* path) {
+  std::FILE* file = ged_fopen(path, "rb");
+  if (file != nullptr) std::setvbuf(file, nullptr, _IOFBF, std::size_t{1} << 16);
+  return file;
+}
 
 GedNode* ged_read_record(std::FILE* file, std::int16_t* status, std::uint32_t buffer_size) {
   if (pool_current() == nullptr) {
@@ -365,72 +562,68 @@ GedNode* ged_read_record(std::FILE* file, std::int16_t* status, std::uint32_t bu
     *status = kReadTooLarge;
     return unreadable(nullptr);
   }
-  long start = std::ftell(file);
-  if (start < 0) start = 0;
-  skip_byte_order_mark(file, &start);
-  LineReader reader(file, start);
+  skip_byte_order_mark(file);
+  LineReader reader(file, buffer);
 
   // The first line: its level bounds the record.
-  const Level first = reader.read_level(buffer);
+  const Level first = reader.read_line();
   if (!first.found) {
-    reader.report_held_with(nullptr, 0);
+    reader.report_held();
     *status = kReadEndOfFile;
     buffer.truncate(0);
     buffer.terminate();
     return ged_new_node(buffer.text(), nullptr, nullptr);
   }
-  if (reader.status() != kReadTooLarge) reader.read_rest(buffer);
-  const int first_level = first.value;
-  int last_kept = first_level;
-  bool dropping_notes = false;
+  reader.report_held();
+  // The kept lines of the record (one table for the program's run: records are read one at a time).
+  static std::vector<KeptLine> kept;
+  kept.clear();
+  if (reader.status() != kReadTooLarge) {
+    kept.push_back(note_line(buffer.text(), reader, first.value));
+  }
+  int last_kept = first.value;
+  bool leaving_out_notes = false;
 
-  while (reader.status() != kReadTooLarge && reader.status() != kReadLastRecord) {
-    const long line_start = reader.position();
-    const std::size_t mark = buffer.size();
-    const Level level = reader.read_level(buffer);
+  // Every further line, each read once. From the third line on, a NOTE line and the CONT lines
+  // behind it are left out, also where such a line would begin the next record; then a line of
+  // the first line's level or less begins the next record; then a line more than one level
+  // deeper than the last kept line is dropped.
+  for (int line_number = 2; reader.status() == kReadMore; ++line_number) {
+    const Level level = reader.read_line();
     if (!level.found) break;  // the end of the input ends the record
     if (reader.status() == kReadTooLarge) break;
-    if (level.value <= first_level) {
-      buffer.truncate(mark);  // that line starts the next record
-      reader.set_back(line_start);
+
+    if (line_number >= 3) {
+      const char* word = LineReader::known(reader.word_after_space()) ? buffer.text() + reader.word_after_space()
+                                                                        : word_after_first_space(reader.line());
+      if (!is_word(word, "CONT")) leaving_out_notes = is_word(word, "NOTE");
+      if (leaving_out_notes) {
+        reader.drop_held();
+        buffer.truncate(reader.line_start());
+        if (reader.status() == kReadLastRecord) reader.set_status(kReadMore);  // the next read finds no level
+        continue;
+      }
+    }
+    if (level.value <= first.value) {
+      reader.give_back_line();  // that line begins the next record
       reader.set_status(kReadMore);
       break;
     }
-    reader.read_rest(buffer);
-    if (reader.status() == kReadTooLarge) break;
+    reader.report_held();
     if (level.value > last_kept + 1) {
-      buffer.truncate(mark);  // a level jump: the line is dropped
+      buffer.truncate(reader.line_start());  // a level jump: the line is dropped
     } else {
       last_kept = level.value;
-    }
-
-    // The look-ahead leaves out NOTE lines and the CONT lines behind them. It reads on its own
-    // account: the record's status is not its business, and a line it gives back is read
-    // (and its errors reported) again.
-    while (reader.status() == kReadMore) {
-      const long remembered = reader.position();
-      ScratchLine scratch;
-      reader.set_reporting(false);
-      const Level next = reader.read_level(scratch);
-      if (next.found) reader.read_rest(scratch);
-      reader.set_reporting(true);
-      const char* line = scratch.text();
-      if (!first_word_after_space_is(line, "CONT")) dropping_notes = first_word_after_space_is(line, "NOTE");
-      if (!dropping_notes || !next.found) {
-        reader.set_back(remembered);
-        reader.set_status(kReadMore);
-        break;
-      }
-      reader.set_status(kReadMore);  // dropped: on to the line behind it
+      kept.push_back(note_line(buffer.text(), reader, level.value));
     }
   }
-  reader.report_held_with(nullptr, 0);  // what stood behind the last line, if anything
+  reader.give_back_to_stream();
 
   *status = reader.status();
   if (buffer.full()) *status = kReadTooLarge;
   buffer.terminate();
-  if (*status == kReadTooLarge) return unreadable(buffer.text());
-  GedNode* root = parse(buffer.text());
+  if (*status == kReadTooLarge || kept.empty()) return unreadable(buffer.text());
+  GedNode* root = make_tree(buffer.text(), kept, reader.text_has_nul());
   if (root == nullptr) return unreadable(buffer.text());
   return root;
 }

@@ -34,6 +34,10 @@ inline constexpr std::uint32_t kDataRecordBuffer = 20000;
 inline constexpr std::uint32_t kGrammarRecordBuffer = 6666;
 inline constexpr std::uint32_t kPointedRecordBuffer = 2000;
 
+// Opens a GEDCOM file for reading records (ged_fopen, mode "rb": error 410 and null when it
+// cannot be opened), with a stream buffer large enough that lines seldom straddle its end.
+std::FILE* ged_open_gedcom(const char* path);
+
 // Reads the next record of a stream opened in binary mode. At the end of the input: a root with
 // empty text and status 0. Null (and error 304) when the record cannot be read.
 GedNode* ged_read_record(std::FILE* file, std::int16_t* status, std::uint32_t buffer_size);

@@ -24,7 +24,7 @@ long count_nodes(const GedNode* node) {
 int run_records_command(int argc, char** argv) {
   if (argc != 1) return kUsageStatus;
   const char* path = argv[0];
-  std::FILE* file = std::fopen(path, "rb");
+  std::FILE* file = ged_open_gedcom(path);
   if (file == nullptr) {
     std::perror(("kinfold-cli records: " + std::string(path)).c_str());
     return 1;
