@@ -1,8 +1,11 @@
+// The cross-reference index: the scan of a GEDCOM file, its volumes, and lookups.
+
 #include "gedlib/xref_index.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -10,6 +13,10 @@
 #include "gedlib/ged_error.h"
 #include "gedlib/ged_file.h"
 #include "gedlib/ged_node.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -75,27 +82,29 @@ class Scanner {
  public:
   Scanner(XrefIndex* index, const XrefDefinitionObserver& observer) : index_(index), observer_(observer) {}
 
-  // Scans a block of bytes of a volume, the first of them at block_offset. The position of the
-  // trailer's final "R" within the block, or kNotFound.
+  // Scans a block of at most kBlockSize bytes of a volume, the first of them at block_offset.
+  // The position of the trailer's final "R" within the block, or kNotFound.
   static constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
   std::size_t feed(const unsigned char* bytes, std::size_t count, std::int64_t block_offset, std::int16_t volume);
 
  private:
-  enum class State : std::uint8_t { LineStart, Level, InXref, SkipLine, AfterXref, Trailer };
+  enum class State : std::uint8_t { LineStart, Level, InXref, SkipLine, Trailer };
 
-  // The position of the first line end at or behind `from`, or the block's length. The next LF
-  // and the next CR are each found once and kept until the scan passes them, so that neither a
-  // file without CR nor one without LF makes the search run over the block again and again.
-  std::size_t line_end_from(std::size_t from) {
-    const auto at = static_cast<std::ptrdiff_t>(from);
-    if (next_lf_ < at) next_lf_ = position_of('\n', from);
-    if (next_cr_ < at) next_cr_ = position_of('\r', from);
-    return static_cast<std::size_t>(std::min(next_lf_, next_cr_));
-  }
+  // Most of a file is the rest of lines that define nothing, so finding the next line end is
+  // what the scan mostly does. One pass over the block marks every CR and LF in a bit map (as
+  // fast as counting lines); each search is then a look at a word or two of it.
+  void map_line_ends();
 
-  std::ptrdiff_t position_of(unsigned char byte, std::size_t from) const {
-    const void* found = std::memchr(block_ + from, byte, count_ - from);
-    return (found != nullptr ? static_cast<const unsigned char*>(found) : block_ + count_) - block_;
+  // The position of the first line end at or behind `from`, or the block's length.
+  std::size_t line_end_from(std::size_t from) const {
+    if (from >= count_) return count_;
+    std::size_t word = from / 64;
+    std::uint64_t bits = line_ends_[word] & (~std::uint64_t{0} << (from % 64));
+    while (bits == 0) {
+      if (++word >= words_) return count_;
+      bits = line_ends_[word];
+    }
+    return word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
   }
 
   void take_id_byte(unsigned char byte) {
@@ -121,6 +130,11 @@ class Scanner {
     }
   }
 
+  std::size_t block_end(State state) {
+    state_ = state;
+    return kNotFound;
+  }
+
   XrefIndex* index_;
   const XrefDefinitionObserver& observer_;
   State state_ = State::LineStart;
@@ -133,73 +147,101 @@ class Scanner {
 
   const unsigned char* block_ = nullptr;
   std::size_t count_ = 0;
-  std::ptrdiff_t next_lf_ = -1;  // -1: not searched in this block yet
-  std::ptrdiff_t next_cr_ = -1;
+  std::size_t words_ = 0;
+  std::uint64_t line_ends_[kBlockSize / 64];  // bit i of word w: byte 64 w + i is CR or LF
 };
 
+void Scanner::map_line_ends() {
+  words_ = (count_ + 63) / 64;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (; i + 64 <= count_; i += 64) {
+    std::uint64_t bits = 0;
+    for (int part = 0; part < 4; ++part) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block_ + i + 16 * part));
+      const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr));
+      bits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(ends))) << (16 * part);
+    }
+    line_ends_[i / 64] = bits;
+  }
+#endif
+  for (; i < count_; i += 64) {
+    std::uint64_t bits = 0;
+    const std::size_t end = std::min(i + 64, count_);
+    for (std::size_t j = i; j < end; ++j) bits |= static_cast<std::uint64_t>(is_line_end(block_[j])) << (j - i);
+    line_ends_[i / 64] = bits;
+  }
+}
+
+// Each state is a loop of its own that jumps straight to the next state, and the state is written
+// down only where a block ends: the usual line (level, blank, tag, rest of the line) then costs a
+// few predictable branches and one look at the map of line ends, not a dispatch per byte.
 std::size_t Scanner::feed(const unsigned char* bytes, std::size_t count, std::int64_t block_offset,
                           std::int16_t volume) {
   block_ = bytes;
   count_ = count;
-  next_lf_ = -1;
-  next_cr_ = -1;
+  map_line_ends();
   std::size_t i = 0;
-  while (i < count) {
-    const unsigned char byte = bytes[i];
-    switch (state_) {
-      case State::LineStart:
-        if (is_digit(byte)) {
-          line_offset_ = static_cast<std::int32_t>(block_offset + static_cast<std::int64_t>(i));
-          line_volume_ = volume;
-          state_ = State::Level;
-        }
-        ++i;
-        break;
-      case State::Level:
-        if (byte == '@') {
-          state_ = State::InXref;
-        } else if (is_letter(byte)) {
-          if (byte == static_cast<unsigned char>(kTrailer[0])) {
-            trailer_matched_ = 1;
-            state_ = State::Trailer;
-          } else {
-            state_ = State::SkipLine;
-          }
-        }
-        ++i;
-        break;
-      case State::InXref:
-        if (byte == '@') {
-          close_id();
-          state_ = State::AfterXref;
-        } else {
-          take_id_byte(byte);
-        }
-        ++i;
-        break;
-      case State::SkipLine:
-      case State::AfterXref:
-        i = line_end_from(i);
-        if (i < count) {
-          state_ = State::LineStart;
-          ++i;
-        }
-        break;
-      case State::Trailer:
-        if (is_line_end(byte)) {
-          trailer_matched_ = 0;
-          state_ = State::LineStart;
-        } else if (byte == static_cast<unsigned char>(kTrailer[trailer_matched_])) {
-          if (++trailer_matched_ == kTrailerLength) return i;
-        } else {
-          trailer_matched_ = 0;
-          state_ = State::SkipLine;
-        }
-        ++i;
-        break;
-    }
+  unsigned char byte = 0;
+  switch (state_) {
+    case State::LineStart: goto line_start;
+    case State::Level: goto level;
+    case State::InXref: goto in_xref;
+    case State::SkipLine: goto skip_line;
+    case State::Trailer: goto trailer;
   }
-  return kNotFound;
+
+line_start:
+  while (i < count && !is_digit(bytes[i])) ++i;
+  if (i == count) return block_end(State::LineStart);
+  line_offset_ = static_cast<std::int32_t>(block_offset + static_cast<std::int64_t>(i));
+  line_volume_ = volume;
+  ++i;
+
+level:
+  // Digits, blanks and line ends keep the state; "@" or a letter ends it.
+  do {
+    if (i == count) return block_end(State::Level);
+    byte = bytes[i++];
+  } while (byte != '@' && !is_letter(byte));
+  if (byte == '@') goto in_xref;
+  if (byte != static_cast<unsigned char>(kTrailer[0])) goto skip_line;
+  trailer_matched_ = 1;
+
+trailer:
+  for (;;) {
+    if (i == count) return block_end(State::Trailer);
+    byte = bytes[i];
+    if (is_line_end(byte)) {
+      trailer_matched_ = 0;
+      ++i;
+      goto line_start;
+    }
+    if (byte != static_cast<unsigned char>(kTrailer[trailer_matched_])) {
+      trailer_matched_ = 0;
+      goto skip_line;
+    }
+    if (++trailer_matched_ == kTrailerLength) return i;
+    ++i;
+  }
+
+in_xref:
+  for (;;) {
+    if (i == count) return block_end(State::InXref);
+    byte = bytes[i++];
+    if (byte == '@') break;
+    take_id_byte(byte);
+  }
+  close_id();
+  // The rest of the line is passed over as the rest of a tag's line is.
+
+skip_line:
+  i = line_end_from(i);
+  if (i == count) return block_end(State::SkipLine);
+  ++i;
+  goto line_start;
 }
 
 std::int64_t file_length(std::FILE* stream) {
@@ -260,7 +302,8 @@ std::FILE* xref_index_open_volume(XrefIndex* index, std::int16_t volume) {
   const std::vector<std::string> paths =
       volume_paths(index->first_path.empty() ? index->data_path : index->first_path, volume);
   for (int attempt = 0; attempt < kXrefVolumeOpenTries; ++attempt) {
-    // Whichever spelling is there; the first one when none is, so that the report names it.
+    // Whichever spelling is there; the first one when none is, so that data_path shows what
+    // was looked for.
     const auto present = std::find_if(paths.begin(), paths.end(), exists);
     index->data_path = present != paths.end() ? *present : paths.front();
     index->data_file = ged_fopen(index->data_path.c_str(), "rb");

@@ -14,13 +14,15 @@
 //
 // Entry of an id: key = the characters between the "@" signs (1 to kXrefIdLimit of them), data =
 // 6 bytes: the offset (32-bit signed, little-endian), then the volume (16-bit signed,
-// little-endian).
+// little-endian). A volume must therefore stay below 2 GiB; a file as large as that is split
+// into volumes.
 //
 // A file that ends without a trailer line continues in its next volume: NAME.G00 after
 // NAME.GED, with the extension in lower case (name.g00) also accepted when the first file's
 // extension is written in lower case.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>

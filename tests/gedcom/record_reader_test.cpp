@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,10 @@ struct Read {
   int status;
 };
 
-// Reads every record of the bytes, each with its status, until status 0 or a null record.
-class ReaderTest : public test_support::TempDirTest {
+// Reads every record of the bytes, each with its status, until status 0 or a null record. Every
+// test runs twice: with the stream's usual buffer (lines read whole from it) and with a buffer of
+// 7 bytes, which nearly every line runs past (lines read byte by byte).
+class ReaderTest : public test_support::TempDirTest, public ::testing::WithParamInterface<std::size_t> {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
@@ -48,6 +51,7 @@ class ReaderTest : public test_support::TempDirTest {
     test_support::write_bytes("in.ged", test_support::Bytes(bytes.begin(), bytes.end()));
     if (file_ != nullptr) std::fclose(file_);
     file_ = std::fopen("in.ged", "rb");
+    if (GetParam() != 0) std::setvbuf(file_, nullptr, _IOFBF, GetParam());
   }
 
   Read next(std::uint32_t buffer = kDataRecordBuffer) {
@@ -71,7 +75,7 @@ class ReaderTest : public test_support::TempDirTest {
   std::FILE* file_ = nullptr;
 };
 
-TEST_F(ReaderTest, ReadsRecordsWithTheirStatus) {
+TEST_P(ReaderTest, ReadsRecordsWithTheirStatus) {
   open("0 @I1@ INDI\r\n1 NAME John /Smith/ \r\n2 GIVN John\r\n1 SEX M\r\n0 TRLR\r\n");
   std::int16_t status = 0;
   GedNode* root = ged_read_record(file_, &status, kDataRecordBuffer);
@@ -92,12 +96,12 @@ TEST_F(ReaderTest, ReadsRecordsWithTheirStatus) {
   EXPECT_TRUE(take_errors().empty());
 }
 
-TEST_F(ReaderTest, TheLastRecordComesWithStatus3) {
+TEST_P(ReaderTest, TheLastRecordComesWithStatus3) {
   EXPECT_EQ(all("0 HEAD\n1 CHAR UTF-8\n0 TRLR\n\n  \n"),
             (std::vector<std::string>{"0 HEAD|1 CHAR UTF-8 #2", "0 TRLR #3"}));
 }
 
-TEST_F(ReaderTest, LineEndsBlankLinesAndCtrlZReadAlike) {
+TEST_P(ReaderTest, LineEndsBlankLinesAndCtrlZReadAlike) {
   const std::vector<std::string> expected = {"0 @F1@ FAM|1 HUSB @I1@|1 CHIL @I2@ #2", "0 TRLR #3"};
   for (const char* end : {"\r\n", "\n", "\r", "\n\r"}) {
     const std::string e = end;
@@ -107,17 +111,17 @@ TEST_F(ReaderTest, LineEndsBlankLinesAndCtrlZReadAlike) {
   EXPECT_TRUE(take_errors().empty());
 }
 
-TEST_F(ReaderTest, AByteOrderMarkAtTheStartIsPassedOver) {
+TEST_P(ReaderTest, AByteOrderMarkAtTheStartIsPassedOver) {
   EXPECT_EQ(all("\xEF\xBB\xBF" "0 HEAD\r\n0 TRLR\r\n"), (std::vector<std::string>{"0 HEAD #2", "0 TRLR #3"}));
   EXPECT_TRUE(take_errors().empty());
 }
 
-TEST_F(ReaderTest, LinesTooDeepAreDropped) {
+TEST_P(ReaderTest, LinesTooDeepAreDropped) {
   EXPECT_EQ(all("0 A\n1 B\n3 C\n2 D\n"), std::vector<std::string>{"0 A|1 B|2 D #3"});
   EXPECT_EQ(all("0 A\n1 B\n3 C\n4 C2\n2 D\n1 E\n"), std::vector<std::string>{"0 A|1 B|2 D|1 E #3"});
 }
 
-TEST_F(ReaderTest, NoteLinesAndTheirContinuationsAreLeftOutFromTheThirdLineOn) {
+TEST_P(ReaderTest, NoteLinesAndTheirContinuationsAreLeftOutFromTheThirdLineOn) {
   // A NOTE as the record's second line is kept with its CONT lines; later ones are left out.
   EXPECT_EQ(all("0 @I1@ INDI\n1 NOTE first\n2 CONT more\n1 NAME Ann\n1 NOTE later\n2 CONT gone\n"
                 "2 CONC gone too? no: CONC is no CONT\n1 SEX F\n2 CONT kept behind SEX\n0 TRLR\n"),
@@ -129,11 +133,11 @@ TEST_F(ReaderTest, NoteLinesAndTheirContinuationsAreLeftOutFromTheThirdLineOn) {
             (std::vector<std::string>{"0 @I1@ INDI|1 SEX F #2", "0 @N1@ NOTE kept|1 CONT text #2", "0 TRLR #3"}));
 }
 
-TEST_F(ReaderTest, ARecordFollowedOnlyByLeftOutNotesEndsWithStatus0) {
+TEST_P(ReaderTest, ARecordFollowedOnlyByLeftOutNotesEndsWithStatus0) {
   EXPECT_EQ(all("0 @I1@ INDI\n1 SEX F\n1 NOTE a\n2 CONT b\n"), std::vector<std::string>{"0 @I1@ INDI|1 SEX F #0"});
 }
 
-TEST_F(ReaderTest, LineSyntaxErrorsAreReportedWithTheirLineAndReadingGoesOn) {
+TEST_P(ReaderTest, LineSyntaxErrorsAreReportedWithTheirLineAndReadingGoesOn) {
   struct Row {
     std::string line;
     std::vector<int> errors;
@@ -157,7 +161,7 @@ TEST_F(ReaderTest, LineSyntaxErrorsAreReportedWithTheirLineAndReadingGoesOn) {
   }
 }
 
-TEST_F(ReaderTest, ARecordLargerThanItsFirstBufferIsReadWhole) {
+TEST_P(ReaderTest, ARecordLargerThanItsFirstBufferIsReadWhole) {
   std::string file = "0 @S1@ SOUR\n";
   for (int i = 0; i < 2000; ++i) file += "1 TEXT line " + std::to_string(i) + " of a long source\n";
   file += "0 TRLR\n";
@@ -167,7 +171,7 @@ TEST_F(ReaderTest, ARecordLargerThanItsFirstBufferIsReadWhole) {
   EXPECT_TRUE(take_errors().empty());
 }
 
-TEST_F(ReaderTest, ARecordOverOneMebibyteIsError304NamingItsFirstLine) {
+TEST_P(ReaderTest, ARecordOverOneMebibyteIsError304NamingItsFirstLine) {
   std::string file = "0 @N9@ SOUR huge\n";
   while (file.size() <= kMaxRecordText) file += "1 TEXT " + std::string(100, 'x') + "\n";
   file += "0 TRLR\n";
@@ -179,14 +183,14 @@ TEST_F(ReaderTest, ARecordOverOneMebibyteIsError304NamingItsFirstLine) {
             "GEDCOM ERROR:  GEDPROC Error Number 304 has occurred\nLINE: 0 @N9@ SOUR huge\n");
 }
 
-TEST_F(ReaderTest, WithoutACurrentPoolNothingIsRead) {
+TEST_P(ReaderTest, WithoutACurrentPoolNothingIsRead) {
   open("0 HEAD\n");
   pool_select(nullptr);
   EXPECT_EQ(next().tree, "(null)");
   EXPECT_EQ(take_errors(), std::vector<int>{304});
 }
 
-TEST_F(ReaderTest, RecordsWriteBackAsGedcomLines) {
+TEST_P(ReaderTest, RecordsWriteBackAsGedcomLines) {
   open("0 @S3@ SUBM\n1 NAME Ann\n2 GIVN Ann\n");
   std::int16_t status = 0;
   GedNode* root = ged_read_record(file_, &status, kDataRecordBuffer);
@@ -196,6 +200,70 @@ TEST_F(ReaderTest, RecordsWriteBackAsGedcomLines) {
   std::fclose(out);
   const test_support::Bytes bytes = test_support::read_bytes("out.ged");
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "0 @S3@ SUBM\r\n1 NAME Ann\r\n2 GIVN Ann\r\n4 NAME Ann\r\n5 GIVN Ann\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(StreamBuffers, ReaderTest, ::testing::Values(std::size_t{0}, std::size_t{7}),
+                         [](const auto& info) { return info.param == 0 ? std::string("Usual") : std::string("Tiny"); });
+
+}  // namespace
+
+namespace {
+
+// Every record of a file as text, and the errors reported on the way, read through a stream with
+// the given buffer size (0: the usual one).
+struct FileReading {
+  std::string records;
+  std::vector<int> errors;
+};
+
+std::vector<int> g_real_errors;
+
+std::int16_t record_real_error(std::int16_t number, GedNode*) {
+  g_real_errors.push_back(number);
+  return 1;
+}
+
+FileReading read_file(const std::string& path, std::size_t buffer) {
+  FileReading reading;
+  g_real_errors.clear();
+  ged_set_error_handler(record_real_error);
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (buffer != 0) std::setvbuf(file, nullptr, _IOFBF, buffer);
+  MemoryPool* pool = pool_select(pool_create(35000, sizeof(GedNode)));
+  std::int16_t status = kReadMore;
+  while (status != kReadEndOfFile && status != kReadLastRecord) {
+    GedNode* record = ged_read_record(file, &status, kDataRecordBuffer);
+    if (record == nullptr) break;
+    reading.records += dump(record) + "\n";
+    pool_reset();
+  }
+  pool_select(pool);
+  pool_destroy();
+  std::fclose(file);
+  ged_set_error_handler(nullptr);
+  reading.errors = g_real_errors;
+  return reading;
+}
+
+// The public sample files read to their ends, the same whichever way their lines are read.
+TEST(RealFiles, ReadToTheEndAlikeThroughEitherPath) {
+  const std::string folder = KINFOLD_SHARED_GEDCOM;
+  if (!test_support::file_exists(folder)) GTEST_SKIP() << folder << " is not there";
+  for (const char* name : {"555SAMPLE.GED", "English+Tudor+Royal+Family.ged", "EnglishTudorRoyalFamily.ged",
+                           "Queen.ged", "TGC551.ged", "TGC551LF.ged", "TGC55C.ged", "TGC55CLF.ged",
+                           "USPresidentsTrees.ged", "bourbon.ged", "pres2020.ged", "royal92.ged"}) {
+    const std::string path = folder + "/" + name;
+    if (!test_support::file_exists(path)) continue;
+    const FileReading usual = read_file(path, 0);
+    const FileReading tiny = read_file(path, 7);
+    EXPECT_EQ(usual.records, tiny.records) << name;
+    EXPECT_NE(usual.records.find("\n0 TRLR\n"), std::string::npos) << name;  // to the end
+    // Queen.ged has six lines with a bare LF inside a value: the text behind it has no level.
+    const std::vector<int> expected_kinds = std::string(name) == "Queen.ged" ? std::vector<int>{206} : std::vector<int>{};
+    std::vector<int> kinds = usual.errors;
+    kinds.erase(std::unique(kinds.begin(), kinds.end()), kinds.end());
+    EXPECT_EQ(kinds, expected_kinds) << name;
+  }
 }
 
 }  // namespace
