@@ -14,6 +14,19 @@ namespace {
 // 20 bytes with their data and entry header, so 16 of them fill half of a 617-byte bucket.
 constexpr std::uint32_t kSpreadKeysPerBucket = 16;
 
+// Numbers repeat every 65,536 (they are kept to 16 bits), so with more keys than that, keys share
+// a number and a bucket holds that many for each number it takes. Buckets for `spread` keys that
+// hold about kSpreadKeysPerBucket each: fewer numbers a bucket the more keys share one, down to
+// one number a bucket; no more buckets than keep every offset of the file below 2 GiB.
+std::uint32_t buckets_for_spread(std::uint32_t spread) {
+  constexpr std::uint64_t kNumbers = 65536;
+  constexpr std::uint32_t kMostBuckets = 3000000;
+  if (spread == 0) return 0;
+  const std::uint64_t per_bucket =
+      std::clamp<std::uint64_t>(kSpreadKeysPerBucket * kNumbers / spread, 1, kSpreadKeysPerBucket);
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(spread / per_bucket, kMostBuckets));
+}
+
 // Selects a table's pool for the length of an operation and the caller's pool again after it.
 class SelectedPool {
  public:
@@ -284,7 +297,7 @@ std::int16_t gedhash_to_disk(GedHashTable* table) {
   GedHashTable moved = *table;
   // A table that spreads keys by number expects `spread` keys: give it buckets enough that a
   // chain stays one or two buckets long, however many keys that is.
-  const std::uint32_t for_expected_keys = table->spread / kSpreadKeysPerBucket;
+  const std::uint32_t for_expected_keys = buckets_for_spread(table->spread);
   moved.bucket_count = largest_prime_at_most(
       std::max({table->bucket_count, std::min<std::uint32_t>(table->entry_count, 400), for_expected_keys}));
   moved.spread = std::max(table->spread, table->bucket_count);

@@ -17,12 +17,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "gedlib/hash_file_format.h"
 
 struct MemoryPool;
 struct GedMemoryEntry;
+class GedBucketCache;
 
 struct GedHashTable {
   std::uint32_t bucket_count;        // the largest prime not above the requested count
@@ -41,6 +43,9 @@ struct GedHashTable {
   std::FILE* data_file;              // open stream of the indexed file
   std::int16_t volume;               // volume of the indexed file held open
   std::uint32_t entry_count;         // number of keys in the table
+  // A temporary table file (a spilled index nobody else reads) keeps its buckets in memory as
+  // far as a bounded cache allows, writing them only when the cache needs their room.
+  std::shared_ptr<GedBucketCache> bucket_cache;
 };
 
 // Results of gedhash_insert.

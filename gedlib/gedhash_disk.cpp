@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "gedlib/ged_error.h"
@@ -28,25 +30,128 @@ struct Bucket {
   bool modified = false;
 };
 
-bool read_bucket(int handle, std::uint32_t offset, Bucket& bucket) {
-  const ssize_t got = ged_read_at(handle, bucket.bytes, kBucketSize, offset);
-  if (got < 0) return false;  // reported
-  if (static_cast<std::size_t>(got) != kBucketSize) {
-    ged_error(GED_ERR_READ, nullptr);  // the file ends inside the bucket
-    return false;
-  }
-  bucket.offset = offset;
-  bucket.modified = false;
-  return true;
-}
+}  // namespace
 
-bool write_bucket(int handle, Bucket& bucket) {
-  if (ged_write_at(handle, bucket.bytes, kBucketSize, bucket.offset) != static_cast<ssize_t>(kBucketSize)) {
-    return false;
+// The buckets of a temporary table file in memory, each written back to the file only when the
+// cache is full and its room is wanted for another. The file is removed when the table is closed,
+// so what is still in memory then is simply dropped.
+class GedBucketCache {
+ public:
+  GedBucketCache(int handle, std::size_t capacity, std::uint64_t file_length)
+      : handle_(handle), capacity_(std::max<std::size_t>(capacity, 1)), file_length_(file_length) {}
+
+  bool read(std::uint32_t offset, unsigned char* bytes) {
+    Slot* slot = take(offset);
+    if (slot == nullptr) return false;
+    if (!slot->holds) {
+      const ssize_t got = ged_read_at(handle_, slot->bytes, kBucketSize, offset);
+      if (got < 0) return false;  // reported
+      if (static_cast<std::size_t>(got) != kBucketSize) {
+        ged_error(GED_ERR_READ, nullptr);  // the file ends inside the bucket
+        return false;
+      }
+      slot->holds = true;
+    }
+    std::memcpy(bytes, slot->bytes, kBucketSize);
+    return true;
   }
-  bucket.modified = false;
-  return true;
-}
+
+  bool write(std::uint32_t offset, const unsigned char* bytes) {
+    Slot* slot = take(offset);
+    if (slot == nullptr) return false;
+    std::memcpy(slot->bytes, bytes, kBucketSize);
+    slot->holds = true;
+    slot->dirty = true;
+    file_length_ = std::max<std::uint64_t>(file_length_, std::uint64_t{offset} + kBucketSize);
+    return true;
+  }
+
+  // The file's length as the table sees it, buckets not yet written included.
+  std::uint64_t file_length() const { return file_length_; }
+
+ private:
+  struct Slot {
+    std::uint32_t offset = 0;
+    bool holds = false;  // bytes holds the bucket at offset
+    bool dirty = false;  // ... and the file does not
+    unsigned char bytes[kBucketSize];
+  };
+
+  // The slot of the bucket at offset; when the cache is full, the room of another bucket (taken
+  // in turn), written back first if need be.
+  Slot* take(std::uint32_t offset) {
+    const auto found = where_.find(offset);
+    if (found != where_.end()) return slots_[found->second].get();
+    std::size_t index;
+    if (slots_.size() < capacity_) {
+      index = slots_.size();
+      slots_.push_back(std::make_unique<Slot>());
+    } else {
+      index = next_victim_;
+      next_victim_ = (next_victim_ + 1) % capacity_;
+      Slot& victim = *slots_[index];
+      if (victim.dirty && ged_write_at(handle_, victim.bytes, kBucketSize, victim.offset) != static_cast<ssize_t>(kBucketSize)) {
+        return nullptr;
+      }
+      where_.erase(victim.offset);
+    }
+    Slot& slot = *slots_[index];
+    slot.offset = offset;
+    slot.holds = false;
+    slot.dirty = false;
+    where_.emplace(offset, index);
+    return &slot;
+  }
+
+  int handle_;
+  std::size_t capacity_;
+  std::vector<std::unique_ptr<Slot>> slots_;
+  std::unordered_map<std::uint32_t, std::size_t> where_;
+  std::size_t next_victim_ = 0;
+  std::uint64_t file_length_;
+};
+
+namespace {
+
+// A temporary table's cache holds at most this much of its file.
+constexpr std::size_t kBucketCacheBytes = std::size_t{64} << 20;
+
+// Where the buckets of a table are read and written: its file, through its cache if it has one.
+struct BucketFile {
+  int handle;
+  GedBucketCache* cache;
+
+  explicit BucketFile(const GedHashTable* table) : handle(table->file_handle), cache(table->bucket_cache.get()) {}
+
+  bool read(std::uint32_t offset, Bucket& bucket) const {
+    if (cache != nullptr) {
+      if (!cache->read(offset, bucket.bytes)) return false;
+    } else {
+      const ssize_t got = ged_read_at(handle, bucket.bytes, kBucketSize, offset);
+      if (got < 0) return false;  // reported
+      if (static_cast<std::size_t>(got) != kBucketSize) {
+        ged_error(GED_ERR_READ, nullptr);  // the file ends inside the bucket
+        return false;
+      }
+    }
+    bucket.offset = offset;
+    bucket.modified = false;
+    return true;
+  }
+
+  bool write(Bucket& bucket) const {
+    const bool written = cache != nullptr ? cache->write(bucket.offset, bucket.bytes)
+                                          : ged_write_at(handle, bucket.bytes, kBucketSize, bucket.offset) ==
+                                                static_cast<ssize_t>(kBucketSize);
+    if (written) bucket.modified = false;
+    return written;
+  }
+
+  // Where the next overflow bucket goes: the end of the file.
+  std::int64_t length() const {
+    return cache != nullptr ? static_cast<std::int64_t>(cache->file_length()) : ged_file_length(handle);
+  }
+};
 
 // Writes a live entry (header, key, data) at a position of a bucket; the slot keeps its size.
 void put_entry(unsigned char* at, const unsigned char* key, std::uint16_t key_length,
@@ -62,10 +167,10 @@ void put_entry(unsigned char* at, const unsigned char* key, std::uint16_t key_le
 class ChainScan {
  public:
   ChainScan(GedHashTable* table, const unsigned char* key, std::uint16_t key_length)
-      : handle_(table->file_handle), key_(key), key_length_(key_length) {
+      : file_(table), key_(key), key_length_(key_length) {
     const std::uint32_t bucket = gedhash_bucket_of(key, key_length, table->bucket_count, table->spread);
     first_offset_ = bucket_offset(bucket);
-    ok_ = read_bucket(handle_, first_offset_, bucket_);
+    ok_ = file_.read(first_offset_, bucket_);
   }
 
   bool ok() const { return ok_; }
@@ -81,7 +186,10 @@ class ChainScan {
   }
 
   bool matches(const Entry& entry) const {
-    return entry.key_length == key_length_ && std::memcmp(bucket_.bytes + position_ + kEntryHeaderSize, key_, key_length_) == 0;
+    const unsigned char* key = bucket_.bytes + position_ + kEntryHeaderSize;
+    // Keys of one length often share their first byte ("I..."): the last one differs sooner.
+    return entry.key_length == key_length_ && key[key_length_ - 1] == key_[key_length_ - 1] &&
+           std::memcmp(key, key_, key_length_) == 0;
   }
 
   void skip(const Entry& entry) { position_ += kEntryHeaderSize + entry.slot; }
@@ -93,14 +201,14 @@ class ChainScan {
       fail_damaged();
       return false;
     }
-    if (!write_back() || !read_bucket(handle_, next_offset, bucket_)) return fail();
+    if (!write_back() || !file_.read(next_offset, bucket_)) return fail();
     visited_.push_back(next_offset);
     position_ = 0;
     return true;
   }
 
   bool write_back() {
-    if (bucket_.modified && !write_bucket(handle_, bucket_)) return fail();
+    if (bucket_.modified && !file_.write(bucket_)) return fail();
     return ok_;
   }
 
@@ -112,7 +220,7 @@ class ChainScan {
     ok_ = false;
   }
 
-  int handle_;
+  BucketFile file_;
   const unsigned char* key_;
   std::uint16_t key_length_;
   Bucket bucket_;
@@ -133,7 +241,7 @@ struct FreeSlot {
 
 // Writes the entry into a remembered free slot, which is in the scan's bucket or in an earlier
 // bucket of the chain.
-bool place_in_free_slot(int handle, ChainScan& scan, const FreeSlot& free_slot, const unsigned char* key,
+bool place_in_free_slot(const BucketFile& file, ChainScan& scan, const FreeSlot& free_slot, const unsigned char* key,
                         std::uint16_t key_length, const unsigned char* data, std::uint16_t data_length) {
   Bucket& current = scan.bucket();
   if (free_slot.bucket_offset == current.offset) {
@@ -142,16 +250,16 @@ bool place_in_free_slot(int handle, ChainScan& scan, const FreeSlot& free_slot, 
     return true;
   }
   Bucket earlier;
-  if (!read_bucket(handle, free_slot.bucket_offset, earlier)) return false;
+  if (!file.read(free_slot.bucket_offset, earlier)) return false;
   put_entry(earlier.bytes + free_slot.position, key, key_length, data, data_length, free_slot.slot);
-  return write_bucket(handle, earlier);
+  return file.write(earlier);
 }
 
 // Appends an overflow bucket holding only the new entry, and turns the end entry at the scan's
 // position into a continuation to it.
-bool chain_overflow_bucket(int handle, ChainScan& scan, const unsigned char* key, std::uint16_t key_length,
+bool chain_overflow_bucket(const BucketFile& file, ChainScan& scan, const unsigned char* key, std::uint16_t key_length,
                            const unsigned char* data, std::uint16_t data_length) {
-  const std::int64_t file_length = ged_file_length(handle);
+  const std::int64_t file_length = file.length();
   if (file_length < 0) return false;
   const auto new_offset = static_cast<std::uint32_t>(file_length);
   write_entry_header(scan.here(), 0, kMarkerContinuation, new_offset);
@@ -162,7 +270,7 @@ bool chain_overflow_bucket(int handle, ChainScan& scan, const unsigned char* key
   std::memset(overflow.bytes, 0, kBucketSize);  // the entry, then an end entry of zeros
   put_entry(overflow.bytes, key, key_length, data, data_length, key_length + data_length);
   overflow.offset = new_offset;
-  return write_bucket(handle, overflow);
+  return file.write(overflow);
 }
 
 bool write_whole(int handle, const void* bytes, std::size_t size, std::uint32_t offset) {
@@ -220,6 +328,10 @@ void gedhash_init_file(GedHashTable* table) {
     table->file_handle = static_cast<std::int16_t>(handle);
   }
   const int handle = table->file_handle;
+  if (table->temporary != 0) {
+    const std::size_t capacity = kBucketCacheBytes / (kBucketSize + 48);
+    table->bucket_cache = std::make_shared<GedBucketCache>(handle, capacity, file_size_for(table->bucket_count));
+  }
   // Cut the file to nothing first, so that no byte of what it held before survives in a bucket.
   static const unsigned char kZeros[kBucketsOffset] = {};
   if (ged_set_length(handle, 0) < 0 || !write_whole(handle, kZeros, kBucketsOffset, 0) ||
@@ -255,6 +367,7 @@ std::int16_t gedhash_close(GedHashTable* table) {
   if (gedhash_write_header(table) != 1) ged_error(GED_ERR_WRITE, nullptr);
   ged_close(table->file_handle);
   table->file_handle = 0;  // the handle number may be reused for another file from now on
+  table->bucket_cache.reset();  // a temporary file's buckets go with it
   if (table->temporary != 0 && ::unlink(table->file_name.c_str()) != 0) {
     ged_error(GED_ERR_REMOVE, nullptr);
     return 1;
@@ -323,7 +436,7 @@ std::int16_t gedhash_disk_insert(GedHashTable* table, const unsigned char* key, 
   const std::uint32_t need = static_cast<std::uint32_t>(key_length) + data_length;
   if (need > kLargestEntry) return kGedHashFailed;
 
-  const int handle = table->file_handle;
+  const BucketFile file(table);
   ChainScan scan(table, key, key_length);
   std::int16_t result = kGedHashInserted;
   bool key_met = false;
@@ -363,7 +476,7 @@ std::int16_t gedhash_disk_insert(GedHashTable* table, const unsigned char* key, 
           write_entry_header(scan.here(), 0, kMarkerFree, entry.slot);
           scan.bucket().modified = true;
           if (best.found) {
-            placed = place_in_free_slot(handle, scan, best, key, key_length, data, data_length) || scan.fail();
+            placed = place_in_free_slot(file, scan, best, key, key_length, data, data_length) || scan.fail();
             break;
           }
         }
@@ -374,14 +487,14 @@ std::int16_t gedhash_disk_insert(GedHashTable* table, const unsigned char* key, 
         break;
       case EntryKind::End:
         if (best.found) {
-          placed = place_in_free_slot(handle, scan, best, key, key_length, data, data_length) || scan.fail();
+          placed = place_in_free_slot(file, scan, best, key, key_length, data, data_length) || scan.fail();
         } else if (scan.position() + need + 23 < kBucketSize) {
           put_entry(scan.here(), key, key_length, data, data_length, need);
           write_entry_header(scan.here() + kEntryHeaderSize + need, 0, kMarkerEnd, 0);
           scan.bucket().modified = true;
           placed = true;
         } else {
-          placed = chain_overflow_bucket(handle, scan, key, key_length, data, data_length) || scan.fail();
+          placed = chain_overflow_bucket(file, scan, key, key_length, data, data_length) || scan.fail();
         }
         break;
       case EntryKind::Damaged:

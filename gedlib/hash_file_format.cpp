@@ -53,48 +53,6 @@ Record decode_record(const unsigned char in[kRecordSize]) {
   return record;
 }
 
-Entry read_entry(const unsigned char* bucket, std::size_t position) {
-  Entry entry{EntryKind::Damaged, 0, 0, 0, nullptr};
-  if (position + kEntryHeaderSize > kBucketSize) {
-    entry.damage = "the bucket has no end entry";
-    return entry;
-  }
-  const unsigned char* header = bucket + position;
-  entry.key_length = get16(header);
-  entry.data_length = get16(header + 2);
-  entry.slot = get32(header + 4);
-  const std::size_t room = kBucketSize - position - kEntryHeaderSize;
-
-  if (entry.key_length == 0) {
-    switch (entry.data_length) {
-      case kMarkerEnd:
-        entry.kind = EntryKind::End;
-        return entry;
-      case kMarkerContinuation:
-        entry.kind = EntryKind::Continuation;
-        return entry;
-      case kMarkerFree:
-        if (entry.slot > room) {
-          entry.damage = "a free slot runs past the end of its bucket";
-          return entry;
-        }
-        entry.kind = EntryKind::Free;
-        return entry;
-      default:
-        entry.damage = "an entry has an unknown marker";
-        return entry;
-    }
-  }
-  if (entry.slot > room) {
-    entry.damage = "an entry runs past the end of its bucket";
-  } else if (static_cast<std::uint32_t>(entry.key_length) + entry.data_length > entry.slot) {
-    entry.damage = "an entry's key and data are larger than its slot";
-  } else {
-    entry.kind = EntryKind::Live;
-  }
-  return entry;
-}
-
 void write_entry_header(unsigned char* at, std::uint16_t key_length, std::uint16_t data_length,
                         std::uint32_t slot) {
   put16(at, key_length);

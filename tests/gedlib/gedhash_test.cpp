@@ -223,14 +223,25 @@ TEST_F(MemoryTableTest, ATableThatOutgrowsItsBudgetMovesToATemporaryFileWithEver
 }
 
 TEST_F(MemoryTableTest, ASpilledTableThatSpreadsNumbersGetsBucketsForTheExpectedKeys) {
-  gedhash_create(&table_, nullptr, 73, 30000);
-  table_.spread = 100000;  // as a cross-reference index of a large file sets it
-  for (int i = 1; insert("I" + std::to_string(i), "offset") == kGedHashInserted && table_.file_handle == 0; ++i) {
+  // Numbers repeat every 65,536: the more keys are expected, the fewer numbers share a bucket,
+  // so that a bucket holds about 16 keys.
+  const std::pair<std::uint32_t, std::uint32_t> rows[] = {
+      {10000, largest_prime_at_most(10000 / 16)},     // 16 numbers a bucket
+      {100000, largest_prime_at_most(100000 / 10)},   // 10 numbers, 1.5 keys each
+      {2000000, largest_prime_at_most(2000000)},      // one number a bucket, ~30 keys sharing it
+  };
+  for (auto [spread, buckets] : rows) {
+    gedhash_create(&table_, nullptr, 73, 30000);
+    table_.spread = spread;  // as a cross-reference index of a large file sets it
+    for (int i = 1; insert("I" + std::to_string(i), "offset") == kGedHashInserted && table_.file_handle == 0; ++i) {
+    }
+    ASSERT_NE(table_.file_handle, 0);
+    EXPECT_EQ(table_.bucket_count, buckets) << spread;
+    EXPECT_EQ(table_.spread, spread);
+    EXPECT_EQ(find("I1"), "offset");
+    gedhash_destroy(&table_);
   }
-  ASSERT_NE(table_.file_handle, 0);
-  EXPECT_EQ(table_.bucket_count, largest_prime_at_most(100000 / 16));
-  EXPECT_EQ(table_.spread, 100000u);
-  EXPECT_EQ(find("I1"), "offset");
+  EXPECT_TRUE(files_starting_with("GDH").empty());
 }
 
 TEST_F(MemoryTableTest, AnEntryTooLargeForAFileKeepsTheMemoryTableWhole) {
