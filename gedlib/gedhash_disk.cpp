@@ -34,7 +34,8 @@ struct Bucket {
 
 // The buckets of a temporary table file in memory, each written back to the file only when the
 // cache is full and its room is wanted for another. The file is removed when the table is closed,
-// so what is still in memory then is simply dropped.
+// so what is still in memory then is simply dropped. The file starts as a new, empty table (all
+// its buckets zero), which is what lets a bucket never written back be made without reading it.
 class GedBucketCache {
  public:
   GedBucketCache(int handle, std::size_t capacity, std::uint64_t file_length)
@@ -44,11 +45,17 @@ class GedBucketCache {
     Slot* slot = take(offset);
     if (slot == nullptr) return false;
     if (!slot->holds) {
-      const ssize_t got = ged_read_at(handle_, slot->bytes, kBucketSize, offset);
-      if (got < 0) return false;  // reported
-      if (static_cast<std::size_t>(got) != kBucketSize) {
-        ged_error(GED_ERR_READ, nullptr);  // the file ends inside the bucket
-        return false;
+      if (!ever_written(offset)) {
+        // The file was made empty and this bucket never left the cache: it is zeros, and reading
+        // it would only make the system zero a page of the file's holes.
+        std::memset(slot->bytes, 0, kBucketSize);
+      } else {
+        const ssize_t got = ged_read_at(handle_, slot->bytes, kBucketSize, offset);
+        if (got < 0) return false;  // reported
+        if (static_cast<std::size_t>(got) != kBucketSize) {
+          ged_error(GED_ERR_READ, nullptr);  // the file ends inside the bucket
+          return false;
+        }
       }
       slot->holds = true;
     }
@@ -90,8 +97,11 @@ class GedBucketCache {
       index = next_victim_;
       next_victim_ = (next_victim_ + 1) % capacity_;
       Slot& victim = *slots_[index];
-      if (victim.dirty && ged_write_at(handle_, victim.bytes, kBucketSize, victim.offset) != static_cast<ssize_t>(kBucketSize)) {
-        return nullptr;
+      if (victim.dirty) {
+        if (ged_write_at(handle_, victim.bytes, kBucketSize, victim.offset) != static_cast<ssize_t>(kBucketSize)) {
+          return nullptr;
+        }
+        mark_written(victim.offset);
       }
       where_.erase(victim.offset);
     }
@@ -103,8 +113,20 @@ class GedBucketCache {
     return &slot;
   }
 
+  static std::size_t bucket_number(std::uint32_t offset) { return (offset - kBucketsOffset) / kBucketSize; }
+  bool ever_written(std::uint32_t offset) const {
+    const std::size_t number = bucket_number(offset);
+    return number < written_.size() && written_[number];
+  }
+  void mark_written(std::uint32_t offset) {
+    const std::size_t number = bucket_number(offset);
+    if (number >= written_.size()) written_.resize(number + 1);
+    written_[number] = true;
+  }
+
   int handle_;
   std::size_t capacity_;
+  std::vector<bool> written_;  // buckets the file holds other than zeros
   std::vector<std::unique_ptr<Slot>> slots_;
   std::unordered_map<std::uint32_t, std::size_t> where_;
   std::size_t next_victim_ = 0;
