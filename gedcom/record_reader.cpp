@@ -103,6 +103,14 @@ class RecordBuffer {
   bool full_ = false;
 };
 
+// A kept line of a record: its level and where its text lies in the buffer, noted as it is
+// read, so that the text is not scanned a second time when the nodes are made.
+struct KeptLine {
+  std::int32_t level;
+  std::uint32_t text;  // offset of the text (behind the level and its blanks) in the buffer
+  std::uint32_t end;   // offset of its line end, or of the buffer's end
+};
+
 struct Level {
   bool found;  // false: no digits before the end of the input
   std::int16_t value;
@@ -313,6 +321,14 @@ class LineReader {
     return true;
   }
 
+  // Keeps, straight from the stream's buffer, the run of lines that need nothing but keeping:
+  // whole in the buffer, free of errors, deeper than the record's first line, at most one level
+  // deeper than the last kept line, no NOTE line and no CONT line of a left-out note, each
+  // followed by the next level in the buffer. Stops before the first line that needs more, which
+  // the caller reads the usual way; returns how many lines it kept.
+  int keep_plain_lines(std::vector<KeptLine>& kept, int first_level, int* last_kept, bool* leaving_out_notes,
+                       bool check_notes);
+
   // The line just read, from its level on (nothing when the record ran out of room).
   const char* line() const { return buffer_.text() + line_start_; }
   std::uint32_t line_start() const { return line_start_; }
@@ -450,12 +466,6 @@ class LineReader {
 // Making the nodes. Each kept line is noted (its level and where its text lies in the buffer)
 // as it is read, so that the text is not scanned a second time.
 
-struct KeptLine {
-  std::int32_t level;
-  std::uint32_t text;  // offset of the text (behind the level and its blanks) in the buffer
-  std::uint32_t end;   // offset of its line end, or of the buffer's end
-};
-
 [[gnu::always_inline]] inline KeptLine note_line(const char* buffer, const LineReader& reader, std::int16_t level) {
   const std::uint32_t line_end = reader.line_end();
   std::uint32_t text = reader.text_start();
@@ -475,6 +485,55 @@ void fill_node(GedNode* node, char* buffer, const KeptLine& line, bool maybe_nul
   std::size_t length = line.end - line.text;
   if (maybe_nul) length = strnlen(text, length);  // a NUL inside ends the text
   *node = GedNode{text, nullptr, nullptr, nullptr, static_cast<std::int16_t>(std::min<std::size_t>(length, 32767))};
+}
+
+int LineReader::keep_plain_lines(std::vector<KeptLine>& kept, int first_level, int* last_kept,
+                                 bool* leaving_out_notes, bool check_notes) {
+  if (replay_at_ < replay_.size() || status_ != kReadMore) return 0;
+  int count = 0;
+  const char* at = file_->_IO_read_ptr;
+  const char* const end = file_->_IO_read_end;
+  for (;;) {
+    // The level, then a blank, then the tag: anything else goes the usual way.
+    const char* const start = at;
+    int value = 0;
+    while (at < end && is_digit(*at)) value = value * 10 + (*at++ - '0');
+    if (at == start || at == end || *at != ' ' || value > 9999 || value <= first_level || value > *last_kept + 1) break;
+    const char* const text = ++at;
+    if (at == end || *at == '@' || is_white(static_cast<unsigned char>(*at))) break;
+    const char* tag_end = at;
+    bool clean_tag = true;
+    while (tag_end < end && !is_white(static_cast<unsigned char>(*tag_end))) {
+      clean_tag &= in_id_range(static_cast<unsigned char>(*tag_end));
+      ++tag_end;
+    }
+    if (!clean_tag || tag_end - text > kLongestTag || tag_end == end) break;
+    if (check_notes) {
+      const bool cont = tag_end - text == 4 && std::memcmp(text, "CONT", 4) == 0;
+      const bool note = tag_end - text == 4 && std::memcmp(text, "NOTE", 4) == 0;
+      if (note || (cont && *leaving_out_notes)) break;
+      if (!cont) *leaving_out_notes = false;
+    }
+    const char* line_end = find_stop(tag_end, end);
+    if (line_end == end || *line_end == '\0') break;
+    const char* next = line_end + 1;
+    while (next < end && (*next == '\r' || *next == '\n' || *next == ' ' || *next == '\t')) ++next;
+    if (next == end || !is_digit(*next)) break;
+
+    const std::uint32_t base = buffer_.size();
+    if (!buffer_.append(start, static_cast<std::uint32_t>(line_end + 1 - start))) {
+      status_ = kReadTooLarge;
+      break;
+    }
+    kept.push_back({value, base + static_cast<std::uint32_t>(text - start), base + static_cast<std::uint32_t>(line_end - start)});
+    *last_kept = value;
+    ++count;
+    at = next;
+    file_->_IO_read_ptr = const_cast<char*>(at);
+    check_notes = true;  // every line after the record's second is looked at for notes
+  }
+  if (count > 0) line_in_stream_buffer_ = nullptr;  // what the reader gives back now comes from elsewhere
+  return count;
 }
 
 GedNode* make_tree(char* buffer, const std::vector<KeptLine>& lines, bool maybe_nul) {
@@ -589,6 +648,8 @@ GedNode* ged_read_record(std::FILE* file, std::int16_t* status, std::uint32_t bu
   // the first line's level or less begins the next record; then a line more than one level
   // deeper than the last kept line is dropped.
   for (int line_number = 2; reader.status() == kReadMore; ++line_number) {
+    line_number += reader.keep_plain_lines(kept, first.value, &last_kept, &leaving_out_notes, line_number >= 3);
+    if (reader.status() != kReadMore) break;
     const Level level = reader.read_line();
     if (!level.found) break;  // the end of the input ends the record
     if (reader.status() == kReadTooLarge) break;
