@@ -26,7 +26,7 @@ bool in_id_range(int c) { return c >= 0x20 && c <= 0x7F; }
 // The first CR, LF or NUL in [at, end), or end. Values are most of a GEDCOM file: they are looked
 // at eight bytes at a time (a byte equal to b shows as a zero byte of word ^ b; the lowest flagged
 // byte of the classic zero-byte test is exact).
-const char* find_stop(const char* at, const char* end) {
+[[gnu::always_inline]] inline const char* find_stop(const char* at, const char* end) {
   static_assert(std::endian::native == std::endian::little, "the lowest flagged byte comes first in memory");
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   constexpr std::uint64_t kHighs = 0x8080808080808080ull;
