@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "gedlib/ged_error.h"
@@ -24,52 +23,56 @@ using namespace hash_file;
 namespace {
 
 // One bucket in memory, where it came from, and whether it was changed since it was read.
+// One bucket in memory, where it came from, and whether it was changed since it was read. Its
+// bytes are its own, or those a table's cache holds for it (then changes go straight there).
 struct Bucket {
-  unsigned char bytes[kBucketSize];
+  unsigned char own[kBucketSize];
+  unsigned char* bytes = own;
   std::uint32_t offset = 0;
   bool modified = false;
+
+  Bucket() = default;
+  Bucket(const Bucket&) = delete;
+  Bucket& operator=(const Bucket&) = delete;
 };
 
 }  // namespace
 
 // The buckets of a temporary table file in memory, each written back to the file only when the
 // cache is full and its room is wanted for another. The file is removed when the table is closed,
-// so what is still in memory then is simply dropped. The file starts as a new, empty table (all
-// its buckets zero), which is what lets a bucket never written back be made without reading it.
+// so what is still in memory then is simply dropped. The table's operations change the buckets
+// in place, without copying them out and back.
 class GedBucketCache {
  public:
   GedBucketCache(int handle, std::size_t capacity, std::uint64_t file_length)
-      : handle_(handle), capacity_(std::max<std::size_t>(capacity, 1)), file_length_(file_length) {}
+      : handle_(handle), capacity_(std::max<std::size_t>(capacity, 2)), file_length_(file_length) {}
 
-  bool read(std::uint32_t offset, unsigned char* bytes) {
+  // The cache's own bytes of the bucket at offset, to read and change in place (then `changed`),
+  // or null when the bucket cannot be had. They stay the bucket's until another bucket is held:
+  // the bucket held last is never the one a full cache gives up.
+  unsigned char* hold(std::uint32_t offset) {
     Slot* slot = take(offset);
-    if (slot == nullptr) return false;
-    if (!slot->holds) {
-      if (!ever_written(offset)) {
-        // The file was made empty and this bucket never left the cache: it is zeros, and reading
-        // it would only make the system zero a page of the file's holes.
-        std::memset(slot->bytes, 0, kBucketSize);
-      } else {
-        const ssize_t got = ged_read_at(handle_, slot->bytes, kBucketSize, offset);
-        if (got < 0) return false;  // reported
-        if (static_cast<std::size_t>(got) != kBucketSize) {
-          ged_error(GED_ERR_READ, nullptr);  // the file ends inside the bucket
-          return false;
-        }
-      }
-      slot->holds = true;
-    }
-    std::memcpy(bytes, slot->bytes, kBucketSize);
-    return true;
+    if (slot == nullptr || !load(slot)) return nullptr;
+    held_ = offset;
+    return slot->bytes;
   }
 
+  // The bytes of the bucket at offset, handed out by hold, were changed.
+  void changed(std::uint32_t offset) {
+    if (Slot* slot = find(offset)) {
+      slot->dirty = true;
+      grow_file(offset);
+    }
+  }
+
+  // A whole new bucket at offset (an overflow bucket).
   bool write(std::uint32_t offset, const unsigned char* bytes) {
     Slot* slot = take(offset);
     if (slot == nullptr) return false;
     std::memcpy(slot->bytes, bytes, kBucketSize);
     slot->holds = true;
     slot->dirty = true;
-    file_length_ = std::max<std::uint64_t>(file_length_, std::uint64_t{offset} + kBucketSize);
+    grow_file(offset);
     return true;
   }
 
@@ -83,19 +86,35 @@ class GedBucketCache {
     bool dirty = false;  // ... and the file does not
     unsigned char bytes[kBucketSize];
   };
+  static constexpr std::uint32_t kNoSlot = UINT32_MAX;
+
+  static std::size_t bucket_number(std::uint32_t offset) { return (offset - kBucketsOffset) / kBucketSize; }
+  static bool is_bucket(std::uint32_t offset) {
+    return offset >= kBucketsOffset && (offset - kBucketsOffset) % kBucketSize == 0;
+  }
+
+  Slot* find(std::uint32_t offset) {
+    const std::size_t number = bucket_number(offset);
+    if (!is_bucket(offset) || number >= index_.size() || index_[number] == kNoSlot) return nullptr;
+    return slots_[index_[number]].get();
+  }
 
   // The slot of the bucket at offset; when the cache is full, the room of another bucket (taken
-  // in turn), written back first if need be.
+  // in turn, never the one held last), written back first if need be.
   Slot* take(std::uint32_t offset) {
-    const auto found = where_.find(offset);
-    if (found != where_.end()) return slots_[found->second].get();
+    if (!is_bucket(offset)) {
+      ged_error(GED_ERR_READ, nullptr);  // no bucket starts there
+      return nullptr;
+    }
+    if (Slot* slot = find(offset)) return slot;
     std::size_t index;
     if (slots_.size() < capacity_) {
       index = slots_.size();
       slots_.push_back(std::make_unique<Slot>());
     } else {
       index = next_victim_;
-      next_victim_ = (next_victim_ + 1) % capacity_;
+      if (slots_[index]->offset == held_) index = (index + 1) % capacity_;
+      next_victim_ = (index + 1) % capacity_;
       Slot& victim = *slots_[index];
       if (victim.dirty) {
         if (ged_write_at(handle_, victim.bytes, kBucketSize, victim.offset) != static_cast<ssize_t>(kBucketSize)) {
@@ -103,17 +122,36 @@ class GedBucketCache {
         }
         mark_written(victim.offset);
       }
-      where_.erase(victim.offset);
+      index_[bucket_number(victim.offset)] = kNoSlot;
     }
+    const std::size_t number = bucket_number(offset);
+    if (number >= index_.size()) index_.resize(number + 1, kNoSlot);
+    index_[number] = static_cast<std::uint32_t>(index);
     Slot& slot = *slots_[index];
     slot.offset = offset;
     slot.holds = false;
     slot.dirty = false;
-    where_.emplace(offset, index);
     return &slot;
   }
 
-  static std::size_t bucket_number(std::uint32_t offset) { return (offset - kBucketsOffset) / kBucketSize; }
+  // Fills a slot just taken. The file was made empty, so a bucket that never left the cache is
+  // zeros: reading it would only make the system zero a page of the file's holes.
+  bool load(Slot* slot) {
+    if (slot->holds) return true;
+    if (!ever_written(slot->offset)) {
+      std::memset(slot->bytes, 0, kBucketSize);
+    } else {
+      const ssize_t got = ged_read_at(handle_, slot->bytes, kBucketSize, slot->offset);
+      if (got < 0) return false;  // reported
+      if (static_cast<std::size_t>(got) != kBucketSize) {
+        ged_error(GED_ERR_READ, nullptr);  // the file ends inside the bucket
+        return false;
+      }
+    }
+    slot->holds = true;
+    return true;
+  }
+
   bool ever_written(std::uint32_t offset) const {
     const std::size_t number = bucket_number(offset);
     return number < written_.size() && written_[number];
@@ -123,13 +161,17 @@ class GedBucketCache {
     if (number >= written_.size()) written_.resize(number + 1);
     written_[number] = true;
   }
+  void grow_file(std::uint32_t offset) {
+    file_length_ = std::max<std::uint64_t>(file_length_, std::uint64_t{offset} + kBucketSize);
+  }
 
   int handle_;
   std::size_t capacity_;
-  std::vector<bool> written_;  // buckets the file holds other than zeros
   std::vector<std::unique_ptr<Slot>> slots_;
-  std::unordered_map<std::uint32_t, std::size_t> where_;
+  std::vector<std::uint32_t> index_;  // bucket number -> slot, or kNoSlot
+  std::vector<bool> written_;         // buckets the file holds other than zeros
   std::size_t next_victim_ = 0;
+  std::uint32_t held_ = UINT32_MAX;   // the bucket hold() handed out last
   std::uint64_t file_length_;
 };
 
@@ -137,6 +179,7 @@ namespace {
 
 // A temporary table's cache holds at most this much of its file.
 constexpr std::size_t kBucketCacheBytes = std::size_t{64} << 20;
+std::size_t g_bucket_cache_limit = 0;
 
 // Where the buckets of a table are read and written: its file, through its cache if it has one.
 struct BucketFile {
@@ -147,8 +190,13 @@ struct BucketFile {
 
   bool read(std::uint32_t offset, Bucket& bucket) const {
     if (cache != nullptr) {
-      if (!cache->read(offset, bucket.bytes)) return false;
+      bucket.bytes = cache->hold(offset);
+      if (bucket.bytes == nullptr) {
+        bucket.bytes = bucket.own;
+        return false;
+      }
     } else {
+      bucket.bytes = bucket.own;
       const ssize_t got = ged_read_at(handle, bucket.bytes, kBucketSize, offset);
       if (got < 0) return false;  // reported
       if (static_cast<std::size_t>(got) != kBucketSize) {
@@ -162,9 +210,15 @@ struct BucketFile {
   }
 
   bool write(Bucket& bucket) const {
-    const bool written = cache != nullptr ? cache->write(bucket.offset, bucket.bytes)
-                                          : ged_write_at(handle, bucket.bytes, kBucketSize, bucket.offset) ==
-                                                static_cast<ssize_t>(kBucketSize);
+    bool written;
+    if (cache != nullptr && bucket.bytes != bucket.own) {
+      cache->changed(bucket.offset);  // the changes already stand in the cache
+      written = true;
+    } else if (cache != nullptr) {
+      written = cache->write(bucket.offset, bucket.bytes);
+    } else {
+      written = ged_write_at(handle, bucket.bytes, kBucketSize, bucket.offset) == static_cast<ssize_t>(kBucketSize);
+    }
     if (written) bucket.modified = false;
     return written;
   }
@@ -307,6 +361,8 @@ void abandon_file(GedHashTable* table) {
 
 }  // namespace
 
+void gedhash_limit_bucket_cache(std::size_t buckets) { g_bucket_cache_limit = buckets; }
+
 void gedhash_open_named(GedHashTable* table, const char* file_name) {
   table->file_name = file_name;
   table->temporary = 0;
@@ -351,7 +407,8 @@ void gedhash_init_file(GedHashTable* table) {
   }
   const int handle = table->file_handle;
   if (table->temporary != 0) {
-    const std::size_t capacity = kBucketCacheBytes / (kBucketSize + 48);
+    const std::size_t capacity =
+        g_bucket_cache_limit != 0 ? g_bucket_cache_limit : kBucketCacheBytes / (kBucketSize + 48);
     table->bucket_cache = std::make_shared<GedBucketCache>(handle, capacity, file_size_for(table->bucket_count));
   }
   // Cut the file to nothing first, so that no byte of what it held before survives in a bucket.

@@ -33,3 +33,7 @@ bool gedhash_disk_find(GedHashTable* table, const unsigned char* key, std::uint1
                        void* buffer, std::size_t buffer_size, std::uint16_t* data_length);
 std::int16_t gedhash_disk_delete(GedHashTable* table, const unsigned char* key, std::uint16_t key_length);
 std::int16_t gedhash_disk_destroy(GedHashTable* table);
+
+// Most buckets a temporary table file keeps in memory (0: as many as its memory allows). For
+// tests, which need the cache to give up buckets.
+void gedhash_limit_bucket_cache(std::size_t buckets);

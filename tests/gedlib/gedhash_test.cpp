@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "gedlib/gedhash_internal.h"
 #include "gedlib/memory_pool.h"
 #include "tests/support/test_support.h"
 
@@ -242,6 +243,32 @@ TEST_F(MemoryTableTest, ASpilledTableThatSpreadsNumbersGetsBucketsForTheExpected
     gedhash_destroy(&table_);
   }
   EXPECT_TRUE(files_starting_with("GDH").empty());
+}
+
+TEST_F(MemoryTableTest, ASpilledTableKeepsEveryEntryWhenItsCacheMustGiveUpBuckets) {
+  // A cache of two buckets: nearly every operation writes one back and reads another. Values of
+  // 50 and 60 bytes make chains of several buckets; deleting the 60-byte entries leaves free
+  // slots that longer replacements of the others then take, in earlier buckets of their chains.
+  gedhash_limit_bucket_cache(2);
+  gedhash_create(&table_, nullptr, 7, 2000);
+  std::vector<std::string> ids;
+  for (int i = 1; i <= 3000; ++i) ids.push_back("ID" + std::to_string(i * 7919 % 10007));
+  auto value = [](const std::string& id, std::size_t length) { return (id + std::string(length, '.')).substr(0, length); };
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    ASSERT_EQ(insert(ids[i], value(ids[i], i % 3 == 1 ? 60 : 50)), kGedHashInserted) << ids[i];
+  }
+  ASSERT_NE(table_.file_handle, 0);
+  for (std::size_t i = 1; i < ids.size(); i += 3) {
+    ASSERT_EQ(gedhash_delete(&table_, ids[i].data(), static_cast<std::uint16_t>(ids[i].size())), 1);
+  }
+  for (std::size_t i = 0; i < ids.size(); i += 3) ASSERT_EQ(insert(ids[i], value(ids[i], 53)), kGedHashReplaced);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const std::string expected = i % 3 == 0 ? value(ids[i], 53) : i % 3 == 1 ? "<missing>" : value(ids[i], 50);
+    ASSERT_EQ(find(ids[i]), expected) << ids[i];
+  }
+  EXPECT_EQ(table_.entry_count, 2000u);
+  gedhash_limit_bucket_cache(0);
+  EXPECT_TRUE(take_errors().empty());
 }
 
 TEST_F(MemoryTableTest, AnEntryTooLargeForAFileKeepsTheMemoryTableWhole) {
