@@ -23,6 +23,19 @@ bool is_white(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' ||
 bool is_line_end(int c) { return c == '\r' || c == '\n'; }
 bool in_id_range(int c) { return c >= 0x20 && c <= 0x7F; }
 
+// What a byte is in a tag: part of it (20h..7Fh, not white), the white space that ends it, or
+// neither (a byte the tag check reports).
+constexpr struct TagBytes {
+  enum Kind : unsigned char { kTag, kWhite, kOther };
+  Kind kind[256] = {};
+  constexpr TagBytes() {
+    for (int c = 0; c < 256; ++c) {
+      const bool white = c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+      kind[c] = white ? kWhite : (c >= 0x20 && c <= 0x7F) ? kTag : kOther;
+    }
+  }
+} kTagBytes;
+
 // The first CR, LF or NUL in [at, end), or end. Values are most of a GEDCOM file: they are looked
 // at eight bytes at a time (a byte equal to b shows as a zero byte of word ^ b; the lowest flagged
 // byte of the classic zero-byte test is exact).
@@ -493,7 +506,12 @@ int LineReader::keep_plain_lines(std::vector<KeptLine>& kept, int first_level, i
   int count = 0;
   const char* at = file_->_IO_read_ptr;
   const char* const end = file_->_IO_read_end;
-  for (;;) {
+  // The lines kept here stand one behind the other in the stream's buffer: they are copied into
+  // the record's buffer as one run at the end (the line ends and blanks between them with them).
+  const char* const run = at;
+  const char* kept_until = at;  // behind the last line kept, where the next one begins
+  const std::uint32_t base = buffer_.size();
+  for (;; at = kept_until) {
     // The level, then a blank, then the tag: anything else goes the usual way.
     const char* const start = at;
     int value = 0;
@@ -502,12 +520,12 @@ int LineReader::keep_plain_lines(std::vector<KeptLine>& kept, int first_level, i
     const char* const text = ++at;
     if (at == end || *at == '@' || is_white(static_cast<unsigned char>(*at))) break;
     const char* tag_end = at;
-    bool clean_tag = true;
-    while (tag_end < end && !is_white(static_cast<unsigned char>(*tag_end))) {
-      clean_tag &= in_id_range(static_cast<unsigned char>(*tag_end));
-      ++tag_end;
+    while (tag_end < end && kTagBytes.kind[static_cast<unsigned char>(*tag_end)] == TagBytes::kTag) ++tag_end;
+    // A tag ends at white space; any other byte is one the usual way reports.
+    if (tag_end == end || kTagBytes.kind[static_cast<unsigned char>(*tag_end)] != TagBytes::kWhite ||
+        tag_end - text > kLongestTag) {
+      break;
     }
-    if (!clean_tag || tag_end - text > kLongestTag || tag_end == end) break;
     if (check_notes) {
       const bool cont = tag_end - text == 4 && std::memcmp(text, "CONT", 4) == 0;
       const bool note = tag_end - text == 4 && std::memcmp(text, "NOTE", 4) == 0;
@@ -520,19 +538,16 @@ int LineReader::keep_plain_lines(std::vector<KeptLine>& kept, int first_level, i
     while (next < end && (*next == '\r' || *next == '\n' || *next == ' ' || *next == '\t')) ++next;
     if (next == end || !is_digit(*next)) break;
 
-    const std::uint32_t base = buffer_.size();
-    if (!buffer_.append(start, static_cast<std::uint32_t>(line_end + 1 - start))) {
-      status_ = kReadTooLarge;
-      break;
-    }
-    kept.push_back({value, base + static_cast<std::uint32_t>(text - start), base + static_cast<std::uint32_t>(line_end - start)});
+    kept.push_back({value, base + static_cast<std::uint32_t>(text - run), base + static_cast<std::uint32_t>(line_end - run)});
     *last_kept = value;
     ++count;
-    at = next;
-    file_->_IO_read_ptr = const_cast<char*>(at);
+    kept_until = next;
     check_notes = true;  // every line after the record's second is looked at for notes
   }
-  if (count > 0) line_in_stream_buffer_ = nullptr;  // what the reader gives back now comes from elsewhere
+  if (count == 0) return 0;
+  if (!buffer_.append(run, static_cast<std::uint32_t>(kept_until - run))) status_ = kReadTooLarge;
+  file_->_IO_read_ptr = const_cast<char*>(kept_until);
+  line_in_stream_buffer_ = nullptr;  // what the reader gives back now comes from elsewhere
   return count;
 }
 
