@@ -500,6 +500,16 @@ void fill_node(GedNode* node, char* buffer, const KeptLine& line, bool maybe_nul
   *node = GedNode{text, nullptr, nullptr, nullptr, static_cast<std::int16_t>(std::min<std::size_t>(length, 32767))};
 }
 
+// "NOTE" and "CONT" as the four bytes of a tag, read as one number.
+constexpr std::uint32_t four_bytes(const char (&word)[5]) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(word[0])) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(word[1])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(word[2])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(word[3])) << 24;
+}
+constexpr std::uint32_t kNote = four_bytes("NOTE");
+constexpr std::uint32_t kCont = four_bytes("CONT");
+
 int LineReader::keep_plain_lines(std::vector<KeptLine>& kept, int first_level, int* last_kept,
                                  bool* leaving_out_notes, bool check_notes) {
   if (replay_at_ < replay_.size() || status_ != kReadMore) return 0;
@@ -527,9 +537,10 @@ int LineReader::keep_plain_lines(std::vector<KeptLine>& kept, int first_level, i
       break;
     }
     if (check_notes) {
-      const bool cont = tag_end - text == 4 && std::memcmp(text, "CONT", 4) == 0;
-      const bool note = tag_end - text == 4 && std::memcmp(text, "NOTE", 4) == 0;
-      if (note || (cont && *leaving_out_notes)) break;
+      std::uint32_t word = 0;
+      if (tag_end - text == 4) std::memcpy(&word, text, 4);
+      const bool cont = word == kCont;
+      if (word == kNote || (cont && *leaving_out_notes)) break;
       if (!cont) *leaving_out_notes = false;
     }
     const char* line_end = find_stop(tag_end, end);
@@ -652,6 +663,7 @@ GedNode* ged_read_record(std::FILE* file, std::int16_t* status, std::uint32_t bu
   // The kept lines of the record (one table for the program's run: records are read one at a time).
   static std::vector<KeptLine> kept;
   kept.clear();
+  if (kept.capacity() < 1024) kept.reserve(1024);
   if (reader.status() != kReadTooLarge) {
     kept.push_back(note_line(buffer.text(), reader, first.value));
   }
