@@ -114,11 +114,13 @@ std::int16_t grammar_walk(GedNode* data, GedNode* first_pattern) {
       if (result >= kLeaveRecord) return result;
       result = grammar_walk(visited, pattern->first_child);
       if (result >= kLeaveRecord) return result;
+      // The next line to visit is found before the "+" actions run: one of them may release the
+      // line itself (shrink gives back the pool of an attached record).
+      GedNode* next = visited->next_sibling;
+      while (next != nullptr && ged_same_word(ged_tag(next), tag) != 0) next = next->next_sibling;
       result = grammar_run_actions(pattern->first_child, visited, '+');
       if (result >= kLeaveRecord) return result;
-      do {
-        visited = visited->next_sibling;
-      } while (visited != nullptr && ged_same_word(ged_tag(visited), tag) != 0);
+      visited = next;
     }
   }
   return result;

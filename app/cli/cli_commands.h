@@ -17,3 +17,5 @@ int run_xref_command(int argc, char** argv);
 int run_reindex_command(int argc, char** argv);
 int run_compare_command(int argc, char** argv);
 int run_records_command(int argc, char** argv);
+int run_convert_command(int argc, char** argv);
+int run_match_command(int argc, char** argv);

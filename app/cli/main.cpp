@@ -20,6 +20,12 @@ constexpr CliCommand kCommands[] = {
     {"compare", "[--threshold N]",
      "compare yourDB.STD with theirDB.STD under the rules file into Out.STD (default threshold 200)",
      run_compare_command},
+    {"convert", "your|their FILE.GED [--add|--new]",
+     "convert a GEDCOM file into yourDB (theirDB): --add adds to an existing database, --new begins anew",
+     run_convert_command},
+    {"match", "YOUR.GED THEIR.GED",
+     "the whole road: new databases for both files, both conversions, the compare; prints Out.STD",
+     run_match_command},
     {"records", "FILE.GED", "read a GEDCOM file record by record: each record's node count and level-0 line, every error",
      run_records_command},
 };

@@ -1,0 +1,105 @@
+// kinfold-cli convert your|their FILE.GED [--add|--new]
+//                                  converts a GEDCOM file into that side's person database
+// kinfold-cli match YOUR.GED THEIR.GED
+//                                  the whole road: new databases for both sides, both
+//                                  conversions, the compare, and the report on standard output
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/cli/cli_commands.h"
+#include "app/cli/cli_ui.h"
+#include "gedcom/conversion.h"
+#include "match/compare.h"
+#include "match/person_index.h"
+
+namespace {
+
+constexpr std::int32_t kDatabaseBuckets = 101;
+constexpr std::int32_t kDatabaseMemoryLimit = 8000;
+constexpr std::int16_t kDefaultThreshold = 200;
+constexpr int kFatalStatus = 255;
+
+bool exists(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0;
+}
+
+// The files a conversion (and a compare) reads beside the databases: a missing one is named
+// before anything is written.
+bool program_files_present(const char* command, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    if (!exists(name)) {
+      std::fprintf(stderr, "kinfold-cli %s: the file \"%s\" is not in the current directory (it ships in data/)\n",
+                   command, name);
+      return false;
+    }
+  }
+  return true;
+}
+
+void convert(const char* gedcom, const std::string& base, bool begin_new) {
+  SurnameIndex index((base + ".hsh").c_str(), kDatabaseBuckets, kDatabaseMemoryLimit);
+  if (begin_new) surname_index_clear(&index);
+  gedcom_to_database(gedcom, (base + ".STD").c_str(), &index);
+}
+
+}  // namespace
+
+int run_convert_command(int argc, char** argv) {
+  if (argc < 2 || argc > 3 || (std::strcmp(argv[0], "your") != 0 && std::strcmp(argv[0], "their") != 0)) {
+    return kUsageStatus;
+  }
+  const bool add = argc == 3 && std::strcmp(argv[2], "--add") == 0;
+  const bool begin_new = argc == 3 && std::strcmp(argv[2], "--new") == 0;
+  if (argc == 3 && !add && !begin_new) return kUsageStatus;
+  const std::string base = std::string(argv[0]) + "DB";
+  if (!program_files_present("convert", {"km.grm", "submit"})) return kFatalStatus;
+  if (!exists(argv[1])) {
+    std::fprintf(stderr, "kinfold-cli convert: %s does not exist\n", argv[1]);
+    return 1;
+  }
+  if (exists(base + ".STD") && !add && !begin_new) {
+    std::fprintf(stderr,
+                 "kinfold-cli convert: %s.STD exists: give --add to add the file's persons to it, or --new to "
+                 "begin a new database\n",
+                 base.c_str());
+    return 1;
+  }
+  CliEngineSession session("convert");
+  convert(argv[1], base, begin_new);
+  session.ui().finish();
+  std::printf("%s converted into %s.STD\n", argv[1], base.c_str());
+  return 0;
+}
+
+int run_match_command(int argc, char** argv) {
+  if (argc != 2) return kUsageStatus;
+  if (!program_files_present("match", {"km.grm", "rules", "submit"})) return kFatalStatus;
+  for (int i = 0; i < 2; ++i) {
+    if (!exists(argv[i])) {
+      std::fprintf(stderr, "kinfold-cli match: %s does not exist\n", argv[i]);
+      return 1;
+    }
+  }
+  {
+    CliEngineSession session("match");
+    convert(argv[0], "yourDB", true);
+    convert(argv[1], "theirDB", true);
+    SurnameIndex their_database("theirDB.hsh", kDatabaseBuckets, kDatabaseMemoryLimit);
+    set_their_index(&their_database);
+    compare_databases("Out.STD", "yourDB.STD", "theirDB.STD", kDefaultThreshold);
+    set_their_index(nullptr);
+    session.ui().finish();
+  }
+  std::FILE* report = std::fopen("Out.STD", "rb");
+  if (report == nullptr) return 1;
+  char chunk[8192];
+  std::size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, report)) > 0) std::fwrite(chunk, 1, got, stdout);
+  std::fclose(report);
+  return 0;
+}

@@ -1,0 +1,422 @@
+#include "gedcom/conversion.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "app/message_sink.h"
+#include "gedcom/grammar.h"
+#include "gedcom/node_tree.h"
+#include "gedcom/record_reader.h"
+#include "gedcom/submission.h"
+#include "gedlib/ged_error.h"
+#include "gedlib/ged_file.h"
+#include "gedlib/memory_pool.h"
+#include "gedlib/xref_index.h"
+#include "match/person_index.h"
+#include "match/person_summary.h"
+
+namespace sw = summary_width;
+
+namespace {
+
+constexpr std::int16_t kGoOn = 99;
+constexpr std::uint16_t kRecordPoolBlock = 2000;
+constexpr std::uint32_t kIndexBuckets = 75;
+constexpr std::uint32_t kIndexMemory = 30000;
+
+// The conversion's state: one for the program, as the grammar's actions take no context.
+struct Conversion {
+  PersonSummary summary;
+  int marriages = 0;  // the current marriage entry, 1-based
+  int children = 0;   // the current child entry, 1-based
+  std::FILE* summary_file = nullptr;
+  SurnameIndex* person_index = nullptr;
+  XrefIndex index;
+  // Records attached by expand and expand_spouse, each with the pool it lives in. Kept apart from
+  // the cross-reference table, so that no entry of theirs can ever be taken for an id.
+  std::unordered_map<GedNode*, MemoryPool*> attached;
+  // The submitter record the driver stored before the walk (its id in the file), so that the
+  // walk gives it no second number.
+  std::string stored_submitter;
+};
+
+Conversion& state() {
+  static Conversion conversion;
+  return conversion;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Field setters.
+
+// Copies at most width bytes of text (length bytes available), not cutting a UTF-8 character.
+void store(char* field, int width, const char* text, std::size_t length) {
+  if (length == 0) return;  // an empty source never clears a field
+  std::size_t take = std::min<std::size_t>(length, static_cast<std::size_t>(width));
+  if (take < length) {
+    while (take > 0 && (static_cast<unsigned char>(text[take]) & 0xC0) == 0x80) --take;
+  }
+  std::memcpy(field, text, take);
+  field[take] = '\0';
+}
+
+// The line end or NUL, "|" and other bytes the line format cannot carry are never stored: a value
+// with a "|" ends there.
+std::size_t usable_length(const char* text) { return std::strcspn(text, "|\r\n"); }
+
+}  // namespace
+
+void set_from_value(char* field, int width, const char* value) {
+  if (value != nullptr) store(field, width, value, usable_length(value));
+}
+
+void set_from_given_part(char* field, int width, const char* value) {
+  if (value == nullptr) return;
+  std::size_t length = usable_length(value);
+  if (const void* slash = std::memchr(value, '/', length)) length = static_cast<std::size_t>(static_cast<const char*>(slash) - value);
+  store(field, width, value, length);
+}
+
+void set_from_surname_part(char* field, int width, const char* value) {
+  if (value == nullptr) return;
+  const std::size_t length = usable_length(value);
+  const auto* slash = static_cast<const char*>(std::memchr(value, '/', length));
+  if (slash == nullptr) return;
+  const char* surname = slash + 1;
+  std::size_t rest = length - static_cast<std::size_t>(surname - value);
+  if (const void* end = std::memchr(surname, '/', rest)) rest = static_cast<std::size_t>(static_cast<const char*>(end) - surname);
+  store(field, width, surname, rest);
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Attached records.
+
+// Reads the record a pointer names into a new pool of its own: its root, or null (the pool is
+// then destroyed).
+GedNode* read_pointed_record(const char* pointer, MemoryPool** pool_out) {
+  Conversion& c = state();
+  MemoryPool* saved = pool_current();
+  MemoryPool* pool = pool_select(pool_create(kRecordPoolBlock, sizeof(GedNode)));
+  GedNode* root = nullptr;
+  const std::int32_t offset = xref_index_locate(&c.index, pointer);
+  if (pool != nullptr && offset >= 0 && c.index.data_file != nullptr &&
+      std::fseek(c.index.data_file, offset, SEEK_SET) == 0) {
+    std::int16_t status = 0;
+    root = ged_read_record(c.index.data_file, &status, kPointedRecordBuffer);
+    if (root != nullptr && status == kReadEndOfFile) root = nullptr;
+  }
+  if (root == nullptr && pool != nullptr) {
+    pool_destroy();
+    pool = nullptr;
+  }
+  pool_select(saved);
+  *pool_out = pool;
+  return root;
+}
+
+void attach(GedNode* parent, GedNode* root, MemoryPool* pool) {
+  state().attached.emplace(root, pool);
+  ged_add_child(parent, root, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The actions. Each takes the data line the grammar runs it on.
+
+std::int16_t expand(GedNode* line, const char*) {
+  MemoryPool* pool = nullptr;
+  GedNode* root = read_pointed_record(ged_value(line), &pool);
+  if (root == nullptr) {
+    // A pointer to nothing happens in real files: reported (413), and nothing is attached.
+    ged_error(GED_ERR_POINTER_UNRESOLVED, line);
+    return kGoOn;
+  }
+  attach(line, root, pool);
+  return kGoOn;
+}
+
+std::int16_t shrink(GedNode* root, const char*) {
+  Conversion& c = state();
+  const auto found = c.attached.find(root);
+  if (found == c.attached.end()) post_message("Error in shrink().", mcFatal);
+  MemoryPool* pool = found->second;
+  c.attached.erase(found);
+  MemoryPool* saved = pool_current();
+  ged_detach(root);
+  pool_select(pool);
+  pool_destroy();
+  pool_select(saved == pool ? nullptr : saved);
+  return kGoOn;
+}
+
+// True when the pointer value names the person whose record root is given.
+bool names(const char* value, const GedNode* person) {
+  const char* id = ged_xref(person);
+  if (value == nullptr || id == nullptr) return false;
+  const std::size_t length = std::strlen(value);
+  return std::strncmp(value, id, length) == 0;
+}
+
+std::int16_t expand_spouse(GedNode* family, const char*) {
+  if (family == nullptr || family->parent == nullptr || family->parent->parent == nullptr) {
+    post_message("Error in expand_spouse().", mcFatal);
+  }
+  const GedNode* person = family->parent->parent;
+  GedNode* spouse = ged_find(family, "HUSB", 1);
+  if (spouse == nullptr || names(ged_value(spouse), person)) {
+    spouse = ged_find(family, "WIFE", 1);
+    if (spouse == nullptr || names(ged_value(spouse), person)) return kGoOn;
+  }
+  MemoryPool* pool = nullptr;
+  GedNode* root = read_pointed_record(ged_value(spouse), &pool);
+  if (root == nullptr) post_message("Error in expand_spouse().", mcFatal);
+  attach(family, root, pool);
+  return kGoOn;
+}
+
+std::int16_t setVariables(GedNode*, const char*) {
+  state().marriages = 0;
+  state().children = 0;
+  return kGoOn;
+}
+
+std::int16_t storeMarrNumber(GedNode*, const char*) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%d", state().marriages);
+  set_from_value(state().summary.marrNumber, sw::kMarrNumber, text);
+  return kGoOn;
+}
+
+std::int16_t storeChildNumber(GedNode*, const char*) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%d", state().children);
+  set_from_value(state().summary.childNumber, sw::kChildNumber, text);
+  return kGoOn;
+}
+
+// The entry the marriage and child actions fill; before the grammar counted one, the first.
+MarriageEntry& marriage() { return state().summary.marriages[std::max(state().marriages, 1) - 1]; }
+ChildEntry& child() { return state().summary.children[std::max(state().children, 1) - 1]; }
+
+PersonSummary& person() { return state().summary; }
+
+#define KINFOLD_FIELD_ACTION(name, setter, field, width)  \
+  std::int16_t name(GedNode* line, const char*) {         \
+    setter(field, width, ged_value(line));                \
+    return kGoOn;                                         \
+  }
+
+KINFOLD_FIELD_ACTION(surName, set_from_surname_part, person().surname, sw::kSurname)
+KINFOLD_FIELD_ACTION(givenName, set_from_given_part, person().givenName, sw::kGivenName)
+KINFOLD_FIELD_ACTION(sex, set_from_value, person().sex, sw::kSex)
+KINFOLD_FIELD_ACTION(birthDate, set_from_value, person().birthDate, sw::kDate)
+KINFOLD_FIELD_ACTION(birthPlace, set_from_value, person().birthPlace, sw::kPlace)
+KINFOLD_FIELD_ACTION(deathDate, set_from_value, person().deathDate, sw::kDate)
+KINFOLD_FIELD_ACTION(deaththPlace, set_from_value, person().deathPlace, sw::kPlace)
+KINFOLD_FIELD_ACTION(dadGvnName, set_from_surname_part, person().dadGvnName, sw::kName)
+KINFOLD_FIELD_ACTION(fathersMom, set_from_surname_part, person().fathersMom, sw::kName)
+KINFOLD_FIELD_ACTION(momSurname, set_from_surname_part, person().momSurname, sw::kName)
+KINFOLD_FIELD_ACTION(mothersDad, set_from_surname_part, person().mothersDad, sw::kName)
+KINFOLD_FIELD_ACTION(mothersMom, set_from_surname_part, person().mothersMom, sw::kName)
+KINFOLD_FIELD_ACTION(marriageDate, set_from_value, marriage().marriageDate, sw::kDate)
+KINFOLD_FIELD_ACTION(marriagePlace, set_from_value, marriage().marriagePlace, sw::kPlace)
+KINFOLD_FIELD_ACTION(spouseSurname, set_from_surname_part, marriage().spouseSurname, sw::kName)
+KINFOLD_FIELD_ACTION(spouseGivenName, set_from_given_part, marriage().spouseGivenName, sw::kName)
+KINFOLD_FIELD_ACTION(dadInLaw, set_from_surname_part, marriage().dadInLaw, sw::kName)
+KINFOLD_FIELD_ACTION(momInLaw, set_from_surname_part, marriage().momInLaw, sw::kName)
+KINFOLD_FIELD_ACTION(childGivenName, set_from_given_part, child().chGivenName, sw::kName)
+KINFOLD_FIELD_ACTION(childBirtDate, set_from_value, child().chBirthDate, sw::kDate)
+KINFOLD_FIELD_ACTION(childDeatDate, set_from_value, child().chDeathDate, sw::kDate)
+
+#undef KINFOLD_FIELD_ACTION
+
+std::int16_t incChildNo(GedNode*, const char*) {
+  if (state().children < kMaxChildren) ++state().children;
+  return kGoOn;
+}
+
+std::int16_t incMarrNo(GedNode*, const char*) {
+  if (state().marriages < kMaxMarriages) ++state().marriages;
+  return kGoOn;
+}
+
+std::int16_t writeRecord(GedNode*, const char*) {
+  Conversion& c = state();
+  std::fseek(c.summary_file, 0, SEEK_END);
+  const long line_offset = std::ftell(c.summary_file);
+  progress_update();
+  surname_index_add(c.person_index, static_cast<std::int32_t>(line_offset), c.summary.surname);
+  set_from_value(c.summary.submitterNo, sw::kSubmitterNo, current_submitter_number());
+  write_summary_line(c.summary_file, &c.summary, c.marriages, c.children);
+  return kGoOn;
+}
+
+std::int16_t storeSubmOnce(GedNode* record, const char* text) {
+  // The submitter record the driver stored before the walk gets no second number.
+  const char* id = ged_xref(record);
+  const std::string& stored = state().stored_submitter;
+  if (id != nullptr && !stored.empty() && std::strncmp(id, stored.c_str(), stored.size()) == 0) return kGoOn;
+  return storeSubm(record, text);
+}
+
+std::int16_t storexref(GedNode* record, const char*) {
+  const char* id = ged_xref(record);
+  if (id == nullptr) return kGoOn;  // a record without an id keeps the field as it was
+  const char* closing = std::strchr(id + 1, '@');
+  const std::size_t length = closing != nullptr ? static_cast<std::size_t>(closing - id - 1) : std::strlen(id + 1);
+  store(person().xref, sw::kXref, id + 1, length);
+  return kGoOn;
+}
+
+struct NamedAction {
+  const char* name;
+  GrammarAction action;
+};
+
+// In registration order.
+constexpr NamedAction kActions[] = {
+    {"expand", expand},
+    {"shrink", shrink},
+    {"expand_spouse", expand_spouse},
+    {"setVariables", setVariables},
+    {"storeMarrNumber", storeMarrNumber},
+    {"storeChildNumber", storeChildNumber},
+    {"surName", surName},
+    {"givenName", givenName},
+    {"sex", sex},
+    {"birthDate", birthDate},
+    {"birthPlace", birthPlace},
+    {"deathDate", deathDate},
+    {"deaththPlace", deaththPlace},
+    {"dadGvnName", dadGvnName},
+    {"fathersMom", fathersMom},
+    {"momSurname", momSurname},
+    {"mothersDad", mothersDad},
+    {"mothersMom", mothersMom},
+    {"marriageDate", marriageDate},
+    {"marriagePlace", marriagePlace},
+    {"spouseSurname", spouseSurname},
+    {"spouseGivenName", spouseGivenName},
+    {"dadInLaw", dadInLaw},
+    {"momInLaw", momInLaw},
+    {"incChildNo", incChildNo},
+    {"childGivenName", childGivenName},
+    {"childBirtDate", childBirtDate},
+    {"childDeatDate", childDeatDate},
+    {"incMarrNo", incMarrNo},
+    {"writeRecord", writeRecord},
+    {"storeSubm", storeSubmOnce},
+    {"storexref", storexref},
+};
+static_assert(std::size(kActions) == 32);
+
+// ---------------------------------------------------------------------------------------------
+// The file's submitter, stored before the walk.
+
+// The record a pointer of the file names, read into the current pool; null when there is none.
+GedNode* read_record_at_pointer(const char* pointer) {
+  Conversion& c = state();
+  const std::int32_t offset = xref_index_locate(&c.index, pointer);
+  if (offset < 0 || c.index.data_file == nullptr || std::fseek(c.index.data_file, offset, SEEK_SET) != 0) return nullptr;
+  std::int16_t status = 0;
+  GedNode* root = ged_read_record(c.index.data_file, &status, kPointedRecordBuffer);
+  return status == kReadEndOfFile ? nullptr : root;
+}
+
+bool is_tag(const GedNode* node, const char* tag) { return node != nullptr && ged_same_word(ged_tag(node), tag) == 0; }
+
+// The file's submitter record: the one its header's SUBM line names, else the first SUBM record.
+GedNode* find_submitter(const char* gedcom_path) {
+  std::FILE* file = ged_open_gedcom(gedcom_path);
+  if (file == nullptr) return nullptr;
+  GedNode* found = nullptr;
+  std::int16_t status = kReadMore;
+  GedNode* head = ged_read_record(file, &status, kDataRecordBuffer);
+  if (is_tag(head, "HEAD")) {
+    if (GedNode* pointer = ged_find(head, "SUBM", 1)) found = read_record_at_pointer(ged_value(pointer));
+  }
+  while (found == nullptr && status == kReadMore) {
+    GedNode* record = ged_read_record(file, &status, kDataRecordBuffer);
+    if (record == nullptr || status == kReadEndOfFile) break;
+    if (is_tag(record, "SUBM") && ged_xref(record) != nullptr) found = record;
+  }
+  std::fclose(file);
+  return found;
+}
+
+// Gives the file its submitter number before any person is written.
+void store_file_submitter(const char* gedcom_path) {
+  Conversion& c = state();
+  c.stored_submitter.clear();
+  GedNode* record = find_submitter(gedcom_path);
+  if (record != nullptr) {
+    const char* id = ged_xref(record);
+    const char* closing = std::strchr(id + 1, '@');
+    c.stored_submitter.assign(id, closing != nullptr ? static_cast<std::size_t>(closing - id + 1) : std::strlen(id));
+  } else {
+    // A file without a submitter record: a minimal one that names the file.
+    std::string name = std::string("NAME ") + gedcom_path;
+    record = ged_new_node_copy("@SUBMITTER@ SUBM", ged_new_node_copy(name.c_str(), nullptr, nullptr), nullptr);
+  }
+  if (record != nullptr) storeSubm(record, "storeSubm");
+}
+
+// A UTF-16 file would read as a stream of errors: it is refused, naming the file, before
+// anything is written.
+void refuse_utf16(const char* gedcom_path) {
+  std::FILE* file = ged_fopen(gedcom_path, "rb");
+  if (file == nullptr) return;  // reported (410)
+  unsigned char mark[2] = {};
+  const bool utf16 = std::fread(mark, 1, 2, file) == 2 &&
+                     ((mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF));
+  std::fclose(file);
+  if (utf16) {
+    char text[600];
+    format_text(text, "%s is a UTF-16 file: save it as UTF-8 or ANSEL first.", gedcom_path);
+    post_message(text, mcFatal);
+  }
+}
+
+}  // namespace
+
+void install_gedcom_error_handler() { ged_set_error_handler(gedcom_error_handler); }
+
+void gedcom_to_database(const char* gedcom_path, const char* summary_path, SurnameIndex* index) {
+  Conversion& c = state();
+  refuse_utf16(gedcom_path);
+  c.summary_file = ged_fopen(summary_path, "ab");
+  if (c.summary_file == nullptr) return;  // reported (410)
+  c.person_index = index;
+  clear_summary(&c.summary);
+
+  MemoryPool* saved = pool_current();
+  MemoryPool* pool = pool_select(pool_create(kRecordPoolBlock, sizeof(GedNode)));
+  c.index = XrefIndex{};
+  xref_index_build(&c.index, gedcom_path, nullptr, kIndexBuckets, kIndexMemory);
+  std::FILE* grammar = ged_fopen("km.grm", "rb");
+  std::FILE* data = ged_open_gedcom(gedcom_path);
+  if (grammar != nullptr && data != nullptr) {
+    for (const NamedAction& action : kActions) grammar_register_action(action.name, action.action);
+    store_file_submitter(gedcom_path);
+    pool_reset();
+    grammar_process_file(grammar, data);
+  }
+
+  // Records the grammar attached and did not release go with their pools.
+  for (auto& [root, record_pool] : c.attached) {
+    pool_select(record_pool);
+    pool_destroy();
+  }
+  c.attached.clear();
+  xref_index_destroy(&c.index);
+  pool_select(pool);
+  pool_destroy();
+  if (grammar != nullptr) std::fclose(grammar);
+  if (data != nullptr) std::fclose(data);
+  std::fclose(c.summary_file);
+  c.summary_file = nullptr;
+  pool_select(saved);
+}
