@@ -1,0 +1,134 @@
+#include "gedcom/conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gedcom/submission.h"
+#include "match/person_index.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+std::string read_text(const std::string& path) {
+  const test_support::Bytes bytes = test_support::read_bytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+void write_text(const std::string& path, const std::string& text) {
+  test_support::write_bytes(path, test_support::Bytes(text.begin(), text.end()));
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find("\r\n", at);
+    lines.push_back(text.substr(at, end - at));
+    at = end == std::string::npos ? text.size() : end + 2;
+  }
+  return lines;
+}
+
+// Johann Müller with his parents and three grandparents, his wife and her parents, and a son.
+// The submitter record comes last, as some programs write it.
+const char kFamily[] =
+    "0 HEAD\n1 SUBM @U1@\n1 CHAR UTF-8\n"
+    "0 @I1@ INDI\n1 NAME Johann /Müller/\n1 SEX M\n1 BIRT\n2 DATE 3 MAR 1851\n2 PLAC Linz\n1 FAMC @F1@\n1 FAMS @F2@\n"
+    "0 @I2@ INDI\n1 NAME Josef /Müller/\n1 FAMC @F3@\n1 FAMS @F1@\n"
+    "0 @I3@ INDI\n1 NAME Anna /Huber/\n1 FAMC @F4@\n1 FAMS @F1@\n"
+    "0 @I4@ INDI\n1 NAME Maria /Gruber/\n1 FAMS @F3@\n"
+    "0 @I5@ INDI\n1 NAME Karl /Huber/\n1 FAMS @F4@\n"
+    "0 @I6@ INDI\n1 NAME Rosa /Bauer/\n1 FAMS @F4@\n"
+    "0 @I7@ INDI\n1 NAME Theresia /Koch/\n1 FAMC @F5@\n1 FAMS @F2@\n"
+    "0 @I8@ INDI\n1 NAME Franz /Koch/\n1 FAMS @F5@\n"
+    "0 @I9@ INDI\n1 NAME Eva /Wolf/\n1 FAMS @F5@\n"
+    "0 @I10@ INDI\n1 NAME Karl /Müller/\n1 BIRT\n2 DATE 1875\n1 FAMC @F2@\n"
+    "0 @F1@ FAM\n1 HUSB @I2@\n1 WIFE @I3@\n1 CHIL @I1@\n"
+    "0 @F2@ FAM\n1 HUSB @I1@\n1 WIFE @I7@\n1 MARR\n2 DATE 1874\n2 PLAC Wels\n1 CHIL @I10@\n"
+    "0 @F3@ FAM\n1 WIFE @I4@\n"
+    "0 @F4@ FAM\n1 HUSB @I5@\n1 WIFE @I6@\n"
+    "0 @F5@ FAM\n1 HUSB @I8@\n1 WIFE @I9@\n"
+    "0 @U1@ SUBM\n1 NAME Ann Researcher\n"
+    "0 TRLR\n";
+
+class ConversionTest : public test_support::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    for (const char* name : {"km.grm", "submit"}) write_text(name, read_text(std::string(KINFOLD_DATA) + "/" + name));
+    install_gedcom_error_handler();
+  }
+
+  std::vector<std::string> convert(const std::string& gedcom) {
+    write_text("in.ged", gedcom);
+    SurnameIndex index("yourDB.hsh", 101, 8000);
+    gedcom_to_database("in.ged", "yourDB.STD", &index);
+    return lines_of(read_text("yourDB.STD"));
+  }
+};
+
+TEST_F(ConversionTest, APersonCarriesParentsGrandparentsSpouseInLawsAndChildren) {
+  const std::vector<std::string> lines = convert(kFamily);
+  ASSERT_EQ(lines.size(), 10u);  // one line a person
+  EXPECT_EQ(lines[0], "Müller|1|1|Johann|1|I1|M|3 MAR 1851|Linz|||Müller|Huber|Bauer|Huber|Gruber|"
+                      "Koch|Theresia|1874|Wels|Wolf|Koch|Karl|1875||");
+  // The submitter record comes last in the file, and still every person carries its number.
+  for (const std::string& line : lines) EXPECT_NE(line.find("|1|I"), std::string::npos) << line;
+  const std::string submit = read_text("submit");
+  EXPECT_NE(submit.find("0 @S1@ SUBM\r\n1 NAME Ann Researcher\r\n0 TRLR\n"), std::string::npos);
+  EXPECT_EQ(submit.find("@S2@"), std::string::npos);  // one number for the file
+}
+
+TEST_F(ConversionTest, AFileWithoutASubmitterGetsANumberAndARecordNamingIt) {
+  const std::vector<std::string> lines = convert("0 HEAD\n0 @I1@ INDI\n1 NAME Ann /Smith/\n0 TRLR\n");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(0, 19), "Smith|0|0|Ann|1|I1|");
+  EXPECT_NE(read_text("submit").find("0 @S1@ SUBM\r\n1 NAME in.ged\r\n0 TRLR\n"), std::string::npos);
+  convert("0 HEAD\n0 @I1@ INDI\n1 NAME Bo /Jones/\n0 TRLR\n");
+  EXPECT_NE(read_text("submit").find("0 @S2@ SUBM"), std::string::npos);  // the next file, the next number
+}
+
+TEST(FieldSetters, TakeTheirPartCutToWidthAndNeverClear) {
+  struct Row {
+    void (*setter)(char*, int, const char*);
+    const char* before;
+    const char* value;
+    int width;
+    const char* after;
+  };
+  const Row rows[] = {
+      {set_from_value, "", "3 MAR 1851 or so", 11, "3 MAR 1851 "},
+      {set_from_value, "kept", "", 11, "kept"},
+      {set_from_value, "", "Wien|Austria", 35, "Wien"},  // the line format cannot carry a "|"
+      {set_from_given_part, "", "Johann Sebastian /Bach/", 24, "Johann Sebastian "},
+      {set_from_given_part, "", "Anna", 24, "Anna"},
+      {set_from_surname_part, "", "Johann /Bach/", 24, "Bach"},
+      {set_from_surname_part, "", "Johann /Bach", 24, "Bach"},
+      {set_from_surname_part, "kept", "Johann", 24, "kept"},  // no "/": unchanged
+      {set_from_surname_part, "kept", "Johann //", 24, "kept"},
+      {set_from_value, "", "Müller", 2, "M"},  // never cut inside a character
+  };
+  for (const Row& row : rows) {
+    char field[40];
+    std::strcpy(field, row.before);
+    row.setter(field, row.width, row.value);
+    EXPECT_STREQ(field, row.after) << row.value;
+  }
+}
+
+using ConversionDeathTest = ConversionTest;
+
+TEST_F(ConversionDeathTest, AUtf16FileIsRefusedBeforeAnythingIsWritten) {
+  write_text("wide.ged", std::string("\xFF\xFE" "0\0 \0H\0", 8));
+  EXPECT_EXIT(
+      {
+        SurnameIndex index("yourDB.hsh", 101, 8000);
+        gedcom_to_database("wide.ged", "yourDB.STD", &index);
+      },
+      ::testing::ExitedWithCode(255), "wide.ged is a UTF-16 file: save it as UTF-8 or ANSEL first.");
+  EXPECT_FALSE(test_support::file_exists("yourDB.STD"));
+}
+
+}  // namespace
