@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# kinfold-cli convert and match, tried as a new user would, in a fresh folder holding the files
+# that ship with the program.
+set -u
+cli=$1
+data=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failures=0
+check() {  # check NAME EXPECTED ACTUAL
+  [ "$2" == "$3" ] || { printf 'FAIL %s\n--- expected\n%s\n--- actual\n%s\n' "$1" "$2" "$3"; failures=$((failures + 1)); }
+}
+yours=$data/samples/mueller-weber.ged
+theirs=$data/samples/mueller-maier.ged
+
+"$cli" match "$yours" "$theirs" >/dev/null 2>&1
+check "without the program's files" 255 $?
+check "the missing file is named" 'kinfold-cli match: the file "km.grm" is not in the current directory (it ships in data/)' \
+  "$("$cli" match "$yours" "$theirs" 2>&1 >/dev/null)"
+check "nothing written" "" "$(ls)"
+
+cp "$data/km.grm" "$data/rules" "$data/submit" .
+report=$("$cli" match "$yours" "$theirs" | tr -d '\r')
+check "match exit status" 0 $?
+check "the twelve shared persons are reported" 12 "$(grep -c 'Score' <<<"$report")"
+check "one of them" "    Mueller|  Johann|  3 MAR 1851|Linz, Oberöste|        1920" "$(grep -m1 '^    Mueller|  Johann' <<<"$report")"
+check "the report ends with the dashes" "$(printf '%074d' 0 | tr 0 -)" "$(tail -n 1 <<<"$report")"
+
+persons=$(wc -l <yourDB.STD)
+check "one line a person" 17 "$persons"
+"$cli" convert your "$yours" >/dev/null 2>&1
+check "an existing database needs --add or --new" 1 $?
+"$cli" convert your "$yours" --add >/dev/null
+check "--add doubles every person" 34 "$(wc -l <yourDB.STD)"
+"$cli" convert your "$theirs" --new >/dev/null
+check "--new keeps only the new file's persons" 16 "$(wc -l <yourDB.STD)"
+check "each conversion had its own submitter number" "4" "$(cut -d'|' -f5 yourDB.STD | sort -u)"
+
+if [ $failures -ne 0 ]; then exit 1; fi
+echo "cli convert: all checks passed"
