@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -14,6 +15,7 @@
 #include "gedlib/ged_error.h"
 #include "gedlib/ged_file.h"
 #include "gedlib/memory_pool.h"
+#include "gedlib/paged_reader.h"
 #include "gedlib/xref_index.h"
 #include "match/person_index.h"
 #include "match/person_summary.h"
@@ -41,11 +43,25 @@ struct Conversion {
   // The submitter record the driver stored before the walk (its id in the file), so that the
   // walk gives it no second number.
   std::string stored_submitter;
+  // Records named by pointers are read from anywhere in the file, and the same ones again and
+  // again (a family for each of its members): through a page cache of the index's stream, while
+  // that stream is the file's first volume.
+  std::unique_ptr<PagedReader> pages;
+  std::FILE* paged_stream = nullptr;
+  std::FILE* paged_file = nullptr;  // the index's stream the cache reads
 };
+
 
 Conversion& state() {
   static Conversion conversion;
   return conversion;
+}
+
+// The stream to read a record from once the index has located it.
+std::FILE* record_stream() {
+  Conversion& c = state();
+  if (c.paged_stream != nullptr && c.index.data_file == c.paged_file) return c.paged_stream;
+  return c.index.data_file;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -103,10 +119,10 @@ GedNode* read_pointed_record(const char* pointer, MemoryPool** pool_out) {
   MemoryPool* pool = pool_select(pool_create(kRecordPoolBlock, sizeof(GedNode)));
   GedNode* root = nullptr;
   const std::int32_t offset = xref_index_locate(&c.index, pointer);
-  if (pool != nullptr && offset >= 0 && c.index.data_file != nullptr &&
-      std::fseek(c.index.data_file, offset, SEEK_SET) == 0) {
+  std::FILE* stream = record_stream();
+  if (pool != nullptr && offset >= 0 && stream != nullptr && std::fseek(stream, offset, SEEK_SET) == 0) {
     std::int16_t status = 0;
-    root = ged_read_record(c.index.data_file, &status, kPointedRecordBuffer);
+    root = ged_read_record(stream, &status, kPointedRecordBuffer);
     if (root != nullptr && status == kReadEndOfFile) root = nullptr;
   }
   if (root == nullptr && pool != nullptr) {
@@ -320,9 +336,10 @@ static_assert(std::size(kActions) == 32);
 GedNode* read_record_at_pointer(const char* pointer) {
   Conversion& c = state();
   const std::int32_t offset = xref_index_locate(&c.index, pointer);
-  if (offset < 0 || c.index.data_file == nullptr || std::fseek(c.index.data_file, offset, SEEK_SET) != 0) return nullptr;
+  std::FILE* stream = record_stream();
+  if (offset < 0 || stream == nullptr || std::fseek(stream, offset, SEEK_SET) != 0) return nullptr;
   std::int16_t status = 0;
-  GedNode* root = ged_read_record(c.index.data_file, &status, kPointedRecordBuffer);
+  GedNode* root = ged_read_record(stream, &status, kPointedRecordBuffer);
   return status == kReadEndOfFile ? nullptr : root;
 }
 
@@ -396,6 +413,11 @@ void gedcom_to_database(const char* gedcom_path, const char* summary_path, Surna
   MemoryPool* pool = pool_select(pool_create(kRecordPoolBlock, sizeof(GedNode)));
   c.index = XrefIndex{};
   xref_index_build(&c.index, gedcom_path, nullptr, kIndexBuckets, kIndexMemory);
+  if (c.index.data_file != nullptr && c.index.volume == -1) {
+    c.pages = std::make_unique<PagedReader>(fileno(c.index.data_file), 2048);
+    c.paged_stream = open_paged_stream(c.pages.get());
+    c.paged_file = c.index.data_file;
+  }
   std::FILE* grammar = ged_fopen("km.grm", "rb");
   std::FILE* data = ged_open_gedcom(gedcom_path);
   if (grammar != nullptr && data != nullptr) {
@@ -411,6 +433,10 @@ void gedcom_to_database(const char* gedcom_path, const char* summary_path, Surna
     pool_destroy();
   }
   c.attached.clear();
+  if (c.paged_stream != nullptr) std::fclose(c.paged_stream);
+  c.paged_stream = nullptr;
+  c.paged_file = nullptr;
+  c.pages.reset();
   xref_index_destroy(&c.index);
   pool_select(pool);
   pool_destroy();

@@ -28,10 +28,12 @@ int g_action_count = 0;
 
 bool is_action_line(const char* tag) { return tag != nullptr && (tag[0] == '-' || tag[0] == '+'); }
 
-// The first child of the data node whose tag is the given word, or null.
+// The first child of the data node whose tag is the given word, or null. The first byte is
+// compared before the words: most children differ there.
 GedNode* child_tagged(GedNode* data, const char* tag) {
   for (GedNode* child = ged_first_child(data); child != nullptr; child = child->next_sibling) {
-    if (ged_same_word(ged_tag(child), tag) == 0) return child;
+    const char* child_tag = ged_tag(child);
+    if (child_tag != nullptr && child_tag[0] == tag[0] && ged_same_word(child_tag, tag) == 0) return child;
   }
   return nullptr;
 }
@@ -117,7 +119,11 @@ std::int16_t grammar_walk(GedNode* data, GedNode* first_pattern) {
       // The next line to visit is found before the "+" actions run: one of them may release the
       // line itself (shrink gives back the pool of an attached record).
       GedNode* next = visited->next_sibling;
-      while (next != nullptr && ged_same_word(ged_tag(next), tag) != 0) next = next->next_sibling;
+      while (next != nullptr) {
+        const char* next_tag = ged_tag(next);
+        if (next_tag != nullptr && next_tag[0] == tag[0] && ged_same_word(next_tag, tag) == 0) break;
+        next = next->next_sibling;
+      }
       result = grammar_run_actions(pattern->first_child, visited, '+');
       if (result >= kLeaveRecord) return result;
       visited = next;

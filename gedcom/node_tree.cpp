@@ -153,6 +153,8 @@ char* ged_xref(const GedNode* node) {
 
 char* ged_tag(const GedNode* node) {
   if (node == nullptr || node->text == nullptr) return nullptr;
+  const char first = node->text[0];
+  if (first != '@' && !is_white(first)) return node->text;  // the usual line: the tag comes first
   const char* at = skip_white(node->text);
   if (*at == '@') {
     const char* closing = std::strchr(at + 1, '@');
