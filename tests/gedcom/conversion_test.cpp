@@ -132,3 +132,41 @@ TEST_F(ConversionDeathTest, AUtf16FileIsRefusedBeforeAnythingIsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> fields_of(const std::string& line) {
+  std::vector<std::string> fields;
+  for (std::size_t at = 0; at < line.size();) {
+    const std::size_t bar = line.find('|', at);
+    if (bar == std::string::npos) break;
+    fields.push_back(line.substr(at, bar - at));
+    at = bar + 1;
+  }
+  return fields;
+}
+
+// The royal file of 1992: one line for each of its 3,010 individuals, and Queen Victoria's with
+// her father's surname, her marriage to Albert and the first of her nine children.
+TEST_F(ConversionTest, TheRoyalFileGivesEveryPersonWithTheirFamily) {
+  const std::string royal = std::string(KINFOLD_SHARED_GEDCOM) + "/royal92.ged";
+  if (!test_support::file_exists(royal)) GTEST_SKIP() << royal << " is not there";
+  SurnameIndex index("yourDB.hsh", 101, 8000);
+  gedcom_to_database(royal.c_str(), "yourDB.STD", &index);
+  const std::vector<std::string> lines = lines_of(read_text("yourDB.STD"));
+  EXPECT_EQ(lines.size(), 3010u);
+  const std::vector<std::string> victoria = fields_of(lines[0]);
+  ASSERT_EQ(victoria.size(), 16u + 6u + 9u * 3u);
+  const std::vector<std::string> expected_start = {
+      "Hanover", "1", "9", "Victoria", "1", "I1", "F", "24 MAY 1819", "Kensington,Palace,London,England",
+      "22 JAN 1901", "Osborne House,Isle of Wight,England", "Hanover"};
+  EXPECT_EQ(std::vector<std::string>(victoria.begin(), victoria.begin() + 12), expected_start);
+  EXPECT_EQ(victoria[17], "Albert Augustus Charles");  // the spouse's given names
+  EXPECT_EQ(victoria[18], "10 FEB 1840");
+  EXPECT_EQ(victoria[22], "Victoria Adelaide Mary");  // the first child, born and died
+  EXPECT_EQ(victoria[23], "21 NOV 1840");
+  EXPECT_EQ(victoria[24], "5 AUG 1901");
+  EXPECT_TRUE(take_errors().empty());
+}
+
+}  // namespace
