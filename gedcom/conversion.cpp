@@ -9,6 +9,7 @@
 
 #include "app/message_sink.h"
 #include "gedcom/grammar.h"
+#include "gedcom/line_locator.h"
 #include "gedcom/node_tree.h"
 #include "gedcom/record_reader.h"
 #include "gedcom/submission.h"
@@ -49,6 +50,11 @@ struct Conversion {
   std::unique_ptr<PagedReader> pages;
   std::FILE* paged_stream = nullptr;
   std::FILE* paged_file = nullptr;  // the index's stream the cache reads
+  // The file being walked, for the place a fatal error names.
+  const char* gedcom_path = nullptr;
+  std::FILE* data = nullptr;
+  std::FILE* grammar = nullptr;
+  std::FILE* submitter_scan = nullptr;  // the look for the file's submitter record
 };
 
 
@@ -349,6 +355,7 @@ bool is_tag(const GedNode* node, const char* tag) { return node != nullptr && ge
 GedNode* find_submitter(const char* gedcom_path) {
   std::FILE* file = ged_open_gedcom(gedcom_path);
   if (file == nullptr) return nullptr;
+  state().submitter_scan = file;
   GedNode* found = nullptr;
   std::int16_t status = kReadMore;
   GedNode* head = ged_read_record(file, &status, kDataRecordBuffer);
@@ -360,6 +367,7 @@ GedNode* find_submitter(const char* gedcom_path) {
     if (record == nullptr || status == kReadEndOfFile) break;
     if (is_tag(record, "SUBM") && ged_xref(record) != nullptr) found = record;
   }
+  state().submitter_scan = nullptr;
   std::fclose(file);
   return found;
 }
@@ -397,6 +405,32 @@ void refuse_utf16(const char* gedcom_path) {
   }
 }
 
+// The file and the line the reader stands at, so that the user can find the line to mend: the
+// record being read (the walk's, one named by a pointer, the grammar's), else the walk's place.
+void conversion_place(char* text, std::size_t size) {
+  const Conversion& c = state();
+  if (c.gedcom_path == nullptr) return;
+  std::FILE* stream = ged_stream_being_read();
+  if (stream == nullptr) stream = c.data;
+  const char* path = c.gedcom_path;
+  if (stream == nullptr) {
+    // Not reading yet: the file alone.
+  } else if (stream == c.index.data_file) {
+    path = c.index.data_path.c_str();  // the volume that holds the record
+  } else if (stream == c.grammar) {
+    path = "km.grm";
+  } else if (stream != c.data && stream != c.paged_stream && stream != c.submitter_scan) {
+    stream = nullptr;  // a stream of no known file: its offset would name a wrong line
+  }
+  long offset = -1;
+  if (stream != nullptr) offset = ged_error_offset() >= 0 ? ged_error_offset() : std::ftell(stream);
+  if (offset < 0) {
+    format_text(text, size, "%s", path);
+  } else {
+    format_text(text, size, "%s, line %u", path, static_cast<unsigned>(line_number_at(path, offset)));
+  }
+}
+
 }  // namespace
 
 void install_gedcom_error_handler() { ged_set_error_handler(gedcom_error_handler); }
@@ -404,6 +438,8 @@ void install_gedcom_error_handler() { ged_set_error_handler(gedcom_error_handler
 void gedcom_to_database(const char* gedcom_path, const char* summary_path, SurnameIndex* index) {
   Conversion& c = state();
   refuse_utf16(gedcom_path);
+  c.gedcom_path = gedcom_path;
+  ged_set_error_place(conversion_place);
   c.summary_file = ged_fopen(summary_path, "ab");
   if (c.summary_file == nullptr) return;  // reported (410)
   c.person_index = index;
@@ -420,6 +456,8 @@ void gedcom_to_database(const char* gedcom_path, const char* summary_path, Surna
   }
   std::FILE* grammar = ged_fopen("km.grm", "rb");
   std::FILE* data = ged_open_gedcom(gedcom_path);
+  c.data = data;
+  c.grammar = grammar;
   if (grammar != nullptr && data != nullptr) {
     for (const NamedAction& action : kActions) grammar_register_action(action.name, action.action);
     store_file_submitter(gedcom_path);
@@ -442,6 +480,10 @@ void gedcom_to_database(const char* gedcom_path, const char* summary_path, Surna
   pool_destroy();
   if (grammar != nullptr) std::fclose(grammar);
   if (data != nullptr) std::fclose(data);
+  c.data = nullptr;
+  c.grammar = nullptr;
+  c.gedcom_path = nullptr;
+  ged_set_error_place(nullptr);
   std::fclose(c.summary_file);
   c.summary_file = nullptr;
   pool_select(saved);

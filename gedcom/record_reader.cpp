@@ -129,6 +129,33 @@ struct Level {
   std::int16_t value;
 };
 
+std::FILE* g_stream_being_read = nullptr;
+long g_error_offset = -1;
+
+// Names the stream as the one being read while a record is read from it.
+class ReadingStream {
+ public:
+  explicit ReadingStream(std::FILE* file) : saved_(g_stream_being_read) { g_stream_being_read = file; }
+  ~ReadingStream() { g_stream_being_read = saved_; }
+  ReadingStream(const ReadingStream&) = delete;
+  ReadingStream& operator=(const ReadingStream&) = delete;
+
+ private:
+  std::FILE* saved_;
+};
+
+// Gives the offset of an error's byte to the handlers while the error is reported.
+class ErrorAt {
+ public:
+  explicit ErrorAt(long offset) : saved_(g_error_offset) { g_error_offset = offset; }
+  ~ErrorAt() { g_error_offset = saved_; }
+  ErrorAt(const ErrorAt&) = delete;
+  ErrorAt& operator=(const ErrorAt&) = delete;
+
+ private:
+  long saved_;
+};
+
 // Reads the lines of one record into its buffer, each byte once.
 //
 // A line read too far can be given back (the line that begins the next record): its text is
@@ -188,7 +215,7 @@ class LineReader {
       for (;;) {
         c = next();
         if (c == EOF || is_line_end(c)) {
-          hold(GED_ERR_XREF_UNCLOSED);
+          hold(GED_ERR_XREF_UNCLOSED, c == EOF ? 0 : 1);  // the line end read belongs to the line
           line_ended = true;
           break;
         }
@@ -360,6 +387,7 @@ class LineReader {
     while (length > 0 && is_line_end(shown[length - 1])) --length;
     shown[length] = '\0';
     GedNode line{shown, nullptr, nullptr, nullptr, static_cast<std::int16_t>(length)};
+    const ErrorAt at(held_offset_);
     for (int i = 0; i < held_count_; ++i) ged_error(held_[i], length > 0 ? &line : nullptr);
     held_count_ = 0;
   }
@@ -447,7 +475,9 @@ class LineReader {
     return false;
   }
 
-  void hold(std::int16_t number) {
+  // `read_past` is how many bytes of the next line were read before the error was seen.
+  void hold(std::int16_t number, long read_past = 0) {
+    if (held_count_ == 0) held_offset_ = last_from_replay_ ? -1 : std::ftell(file_) - read_past;
     if (held_count_ < kHeld) {
       held_[held_count_++] = number;
     } else {
@@ -455,7 +485,10 @@ class LineReader {
     }
   }
 
-  void report_now(std::int16_t number) { ged_error(number, nullptr); }
+  void report_now(std::int16_t number) {
+    const ErrorAt at(last_from_replay_ ? -1 : std::ftell(file_));
+    ged_error(number, nullptr);
+  }
 
   static constexpr int kHeld = 32;
   static constexpr std::uint32_t kUnknown = UINT32_MAX;
@@ -467,6 +500,7 @@ class LineReader {
   bool last_from_replay_ = false;
   std::int16_t held_[kHeld];
   int held_count_ = 0;
+  long held_offset_ = -1;  // where the first held error was seen
   std::uint32_t line_start_ = 0;
   std::uint32_t line_end_ = 0;
   std::uint32_t text_start_ = kUnknown;        // where the line's text begins, when known
@@ -637,7 +671,12 @@ std::FILE* ged_open_gedcom(const char* path) {
   return file;
 }
 
+std::FILE* ged_stream_being_read() { return g_stream_being_read; }
+
+long ged_error_offset() { return g_error_offset; }
+
 GedNode* ged_read_record(std::FILE* file, std::int16_t* status, std::uint32_t buffer_size) {
+  const ReadingStream reading(file);
   if (pool_current() == nullptr) {
     *status = kReadTooLarge;
     return unreadable(nullptr);

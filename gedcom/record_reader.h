@@ -41,3 +41,11 @@ std::FILE* ged_open_gedcom(const char* path);
 // Reads the next record of a stream opened in binary mode. At the end of the input: a root with
 // empty text and status 0. Null (and error 304) when the record cannot be read.
 GedNode* ged_read_record(std::FILE* file, std::int16_t* status, std::uint32_t buffer_size);
+
+// The stream a record is being read from while ged_read_record runs (so that an error handler
+// can tell where the reader stands); null otherwise.
+std::FILE* ged_stream_being_read();
+
+// While the reader reports an error of a line: the offset, in the stream being read, of a byte
+// of the line concerned; -1 otherwise (and when the line was read from bytes given back).
+long ged_error_offset();

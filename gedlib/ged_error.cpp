@@ -9,6 +9,7 @@
 namespace {
 
 GedErrorHandler g_handler = nullptr;
+GedErrorPlace g_place = nullptr;
 
 // One row per class of one hundred. The default handler's lines end in a newline; the program's
 // fatal texts have none, and the IO and GEDPROC ones carry two blanks before "occurred".
@@ -59,6 +60,8 @@ const char* ged_error_condition(int number) {
 
 void ged_set_error_handler(GedErrorHandler handler) { g_handler = handler; }
 
+void ged_set_error_place(GedErrorPlace place) { g_place = place; }
+
 std::int16_t ged_default_error_handler(std::int16_t number, GedNode* node) {
   const ErrorClass* error_class = class_of(number);
   if (error_class == nullptr) return 1;
@@ -77,12 +80,18 @@ std::int16_t gedcom_error_handler(std::int16_t number, GedNode* node) {
   if (passes_silently(number)) return 1;
   const ErrorClass* error_class = class_of(number);
   if (error_class == nullptr) return kStopFile;
-  char message[276];
+  char message[800];
   format_text(message, error_class->fatal_text, static_cast<int>(number));
   // A record that cannot be read is named by its first line, so that it can be found.
   if (number == GED_ERR_RECORD_UNREADABLE && node != nullptr && node->text != nullptr) {
     const std::size_t used = std::strlen(message);
-    format_text(message + used, sizeof message - used, ": %s", node->text);
+    format_text(message + used, sizeof message - used, ": %.270s", node->text);
+  }
+  if (g_place != nullptr) {
+    char place[500] = "";
+    g_place(place, sizeof place);
+    const std::size_t used = std::strlen(message);
+    if (place[0] != '\0') format_text(message + used, sizeof message - used, " (%s)", place);
   }
   post_message(message, mcFatal);
   return kStopFile;  // not reached: the fatal channel ends the program

@@ -9,6 +9,7 @@
 // record being walked, 200 and above stop walking the file. Every other caller ignores it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct GedNode;
@@ -77,4 +78,12 @@ std::int16_t ged_default_error_handler(std::int16_t number, GedNode* node);
 
 // The program's handler: turns every error into a fatal message on the message sink, except the
 // expected conditions 301, 302 and 413 (and numbers of 500 and above, which post nothing).
+// While a place is set, the message ends with it in parentheses.
 std::int16_t gedcom_error_handler(std::int16_t number, GedNode* node);
+
+// Where the work stands (a file and its line, say), written into `text` (at most `size` bytes,
+// terminated) for the program handler's fatal messages.
+using GedErrorPlace = void (*)(char* text, std::size_t size);
+
+// Sets the place the program handler adds to its messages; null adds none.
+void ged_set_error_place(GedErrorPlace place);

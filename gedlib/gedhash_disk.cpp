@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gedlib/ged_error.h"
@@ -180,6 +182,32 @@ namespace {
 // A temporary table's cache holds at most this much of its file.
 constexpr std::size_t kBucketCacheBytes = std::size_t{64} << 20;
 std::size_t g_bucket_cache_limit = 0;
+
+// Temporary table files not yet removed. When the program ends before their tables are closed (a
+// fatal error ends it at once), they are removed on the way out rather than left in the user's
+// directory.
+std::vector<std::string>& open_temporary_files() {
+  static std::vector<std::string> names;
+  return names;
+}
+
+void remove_open_temporary_files() {
+  for (const std::string& name : open_temporary_files()) ::unlink(name.c_str());
+}
+
+void remember_temporary_file(const std::string& name) {
+  // The list exists before the exit handler is registered, so that it is destroyed after the
+  // handler has run.
+  std::vector<std::string>& names = open_temporary_files();
+  static const bool removed_at_exit = std::atexit(remove_open_temporary_files) == 0;
+  (void)removed_at_exit;
+  names.push_back(name);
+}
+
+void forget_temporary_file(const std::string& name) {
+  std::vector<std::string>& names = open_temporary_files();
+  names.erase(std::remove(names.begin(), names.end(), name), names.end());
+}
 
 // Where the buckets of a table are read and written: its file, through its cache if it has one.
 struct BucketFile {
@@ -404,6 +432,7 @@ void gedhash_init_file(GedHashTable* table) {
     if (handle < 0) return;  // reported (409)
     table->file_name = name;
     table->file_handle = static_cast<std::int16_t>(handle);
+    remember_temporary_file(table->file_name);
   }
   const int handle = table->file_handle;
   if (table->temporary != 0) {
@@ -447,9 +476,12 @@ std::int16_t gedhash_close(GedHashTable* table) {
   ged_close(table->file_handle);
   table->file_handle = 0;  // the handle number may be reused for another file from now on
   table->bucket_cache.reset();  // a temporary file's buckets go with it
-  if (table->temporary != 0 && ::unlink(table->file_name.c_str()) != 0) {
-    ged_error(GED_ERR_REMOVE, nullptr);
-    return 1;
+  if (table->temporary != 0) {
+    forget_temporary_file(table->file_name);
+    if (::unlink(table->file_name.c_str()) != 0) {
+      ged_error(GED_ERR_REMOVE, nullptr);
+      return 1;
+    }
   }
   return 0;
 }

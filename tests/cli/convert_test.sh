@@ -37,5 +37,17 @@ check "--add doubles every person" 34 "$(wc -l <yourDB.STD)"
 check "--new keeps only the new file's persons" 16 "$(wc -l <yourDB.STD)"
 check "each conversion had its own submitter number" "4" "$(cut -d'|' -f5 yourDB.STD | sort -u)"
 
+# A malformed line stops the conversion; the message names the file and the line to mend, also
+# when the line is in a record reached through a pointer, ahead of the walk.
+printf '0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME Anna /Roth/\r\n<p>pasted\r\n0 TRLR\r\n' >stray.ged
+printf '0 HEAD\r\n1 SUBM @U1@\r\n0 @U1@ SUBM\r\n0 @I1@ INDI\r\n1 FAMC @F1@\r\n0 @F1@ FAM\r\n1 HUSB @I2@\r\n<p>pasted\r\n1 CHIL @I1@\r\n0 @I2@ INDI\r\n0 TRLR\r\n' >pointed.ged
+for case in "stray.ged 5" "pointed.ged 8"; do
+  set -- $case
+  message=$("$cli" convert your "$1" --new 2>&1 >/dev/null)
+  check "$1: exit status" 255 $?
+  check "$1: the place in the message" "GEDCOM ERROR:  Bad GEDCOM Error Number 206 has occurred ($1, line $2)" "$message"
+done
+check "no temporary file left behind" "" "$(ls | grep '^GDH')"
+
 if [ $failures -ne 0 ]; then exit 1; fi
 echo "cli convert: all checks passed"

@@ -197,6 +197,19 @@ TEST_F(MemoryTableTest, ABudgetTooSmallForTheBucketArrayStartsOnATemporaryFile) 
   EXPECT_TRUE(take_errors().empty());
 }
 
+TEST_F(MemoryTableTest, ATemporaryFileLeftOpenIsRemovedWhenTheProgramEnds) {
+  // A fatal error ends the program at once, with its temporary tables still open.
+  EXPECT_EXIT(
+      {
+        GedHashTable left_open;
+        gedhash_create(&left_open, nullptr, 31, 100);
+        if (files_starting_with("GDH").size() != 1) std::_Exit(2);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(files_starting_with("GDH").empty());
+}
+
 TEST_F(MemoryTableTest, ATableThatOutgrowsItsBudgetMovesToATemporaryFileWithEveryEntry) {
   gedhash_create(&table_, nullptr, 73, 30000);
   std::vector<std::string> ids;
