@@ -389,22 +389,6 @@ void store_file_submitter(const char* gedcom_path) {
   if (record != nullptr) storeSubm(record, "storeSubm");
 }
 
-// A UTF-16 file would read as a stream of errors: it is refused, naming the file, before
-// anything is written.
-void refuse_utf16(const char* gedcom_path) {
-  std::FILE* file = ged_fopen(gedcom_path, "rb");
-  if (file == nullptr) return;  // reported (410)
-  unsigned char mark[2] = {};
-  const bool utf16 = std::fread(mark, 1, 2, file) == 2 &&
-                     ((mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF));
-  std::fclose(file);
-  if (utf16) {
-    char text[600];
-    format_text(text, "%s is a UTF-16 file: save it as UTF-8 or ANSEL first.", gedcom_path);
-    post_message(text, mcFatal);
-  }
-}
-
 // The file and the line the reader stands at, so that the user can find the line to mend: the
 // record being read (the walk's, one named by a pointer, the grammar's), else the walk's place.
 void conversion_place(char* text, std::size_t size) {
@@ -433,11 +417,27 @@ void conversion_place(char* text, std::size_t size) {
 
 }  // namespace
 
+// A UTF-16 file would read as a stream of errors: it is refused, naming the file, before
+// anything is written.
+void refuse_utf16_gedcom(const char* gedcom_path) {
+  std::FILE* file = ged_fopen(gedcom_path, "rb");
+  if (file == nullptr) return;  // reported (410)
+  unsigned char mark[2] = {};
+  const bool utf16 = std::fread(mark, 1, 2, file) == 2 &&
+                     ((mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF));
+  std::fclose(file);
+  if (utf16) {
+    char text[600];
+    format_text(text, "%s is a UTF-16 file: save it as UTF-8 or ANSEL first.", gedcom_path);
+    post_message(text, mcFatal);
+  }
+}
+
 void install_gedcom_error_handler() { ged_set_error_handler(gedcom_error_handler); }
 
 void gedcom_to_database(const char* gedcom_path, const char* summary_path, SurnameIndex* index) {
   Conversion& c = state();
-  refuse_utf16(gedcom_path);
+  refuse_utf16_gedcom(gedcom_path);
   c.gedcom_path = gedcom_path;
   ged_set_error_place(conversion_place);
   c.summary_file = ged_fopen(summary_path, "ab");

@@ -22,6 +22,11 @@ class SurnameIndex;
 // indexed in index. Every failure is fatal (the program's error handler is installed first).
 void gedcom_to_database(const char* gedcom_path, const char* summary_path, SurnameIndex* index);
 
+// A UTF-16 file (byte-order mark FF FE or FE FF) is refused with a fatal message naming it.
+// gedcom_to_database checks first; a caller that clears a database before converting into it
+// checks before clearing, so that a refused file costs nothing.
+void refuse_utf16_gedcom(const char* gedcom_path);
+
 // Installs the program's library error handler (gedcom_error_handler).
 void install_gedcom_error_handler();
 

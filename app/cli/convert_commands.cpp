@@ -42,6 +42,7 @@ bool program_files_present(const char* command, std::initializer_list<const char
 }
 
 void convert(const char* gedcom, const std::string& base, bool begin_new) {
+  refuse_utf16_gedcom(gedcom);  // before a new database clears the old one
   SurnameIndex index((base + ".hsh").c_str(), kDatabaseBuckets, kDatabaseMemoryLimit);
   if (begin_new) surname_index_clear(&index);
   gedcom_to_database(gedcom, (base + ".STD").c_str(), &index);
@@ -87,6 +88,7 @@ int run_match_command(int argc, char** argv) {
   }
   {
     CliEngineSession session("match");
+    refuse_utf16_gedcom(argv[1]);  // before your side's database is remade
     convert(argv[0], "yourDB", true);
     convert(argv[1], "theirDB", true);
     SurnameIndex their_database("theirDB.hsh", kDatabaseBuckets, kDatabaseMemoryLimit);
