@@ -41,9 +41,6 @@ struct Conversion {
   // Records attached by expand and expand_spouse, each with the pool it lives in. Kept apart from
   // the cross-reference table, so that no entry of theirs can ever be taken for an id.
   std::unordered_map<GedNode*, MemoryPool*> attached;
-  // The submitter record the driver stored before the walk (its id in the file), so that the
-  // walk gives it no second number.
-  std::string stored_submitter;
   // Records named by pointers are read from anywhere in the file, and the same ones again and
   // again (a family for each of its members): through a page cache of the index's stream, while
   // that stream is the file's first volume.
@@ -140,6 +137,21 @@ GedNode* read_pointed_record(const char* pointer, MemoryPool** pool_out) {
   return root;
 }
 
+// Releases the records still attached when a record's walk is over: ones no pattern matched, so
+// that shrink never ran on them (a FAMC pointer naming a person, say). They hang in the walked
+// record's tree, which goes with its pool.
+void release_attached() {
+  Conversion& c = state();
+  if (c.attached.empty()) return;
+  MemoryPool* saved = pool_current();
+  for (auto& [root, record_pool] : c.attached) {
+    pool_select(record_pool);
+    pool_destroy();
+  }
+  c.attached.clear();
+  pool_select(saved);
+}
+
 void attach(GedNode* parent, GedNode* root, MemoryPool* pool) {
   state().attached.emplace(root, pool);
   ged_add_child(parent, root, 1);
@@ -194,7 +206,12 @@ std::int16_t expand_spouse(GedNode* family, const char*) {
   }
   MemoryPool* pool = nullptr;
   GedNode* root = read_pointed_record(ged_value(spouse), &pool);
-  if (root == nullptr) post_message("Error in expand_spouse().", mcFatal);
+  if (root == nullptr) {
+    // As for expand: a partner the file does not hold is reported (413), and the person is
+    // converted without the partner's data.
+    ged_error(GED_ERR_POINTER_UNRESOLVED, spouse);
+    return kGoOn;
+  }
   attach(family, root, pool);
   return kGoOn;
 }
@@ -276,13 +293,9 @@ std::int16_t writeRecord(GedNode*, const char*) {
   return kGoOn;
 }
 
-std::int16_t storeSubmOnce(GedNode* record, const char* text) {
-  // The submitter record the driver stored before the walk gets no second number.
-  const char* id = ged_xref(record);
-  const std::string& stored = state().stored_submitter;
-  if (id != nullptr && !stored.empty() && std::strncmp(id, stored.c_str(), stored.size()) == 0) return kGoOn;
-  return storeSubm(record, text);
-}
+// The file's one submitter number was handed out before the walk (store_file_submitter): the
+// submitter records the walk meets get no further number.
+std::int16_t storeSubmOnce(GedNode*, const char*) { return kGoOn; }
 
 std::int16_t storexref(GedNode* record, const char*) {
   const char* id = ged_xref(record);
@@ -351,38 +364,46 @@ GedNode* read_record_at_pointer(const char* pointer) {
 
 bool is_tag(const GedNode* node, const char* tag) { return node != nullptr && ged_same_word(ged_tag(node), tag) == 0; }
 
-// The file's submitter record: the one its header's SUBM line names, else the first SUBM record.
-GedNode* find_submitter(const char* gedcom_path) {
+// The id of the file's submitter record: the one its header's SUBM line names, else the first
+// SUBM record with an id; empty when there is none. The records passed over are read into a
+// scratch pool, emptied record by record, so that looking costs no memory however far it goes.
+std::string find_submitter_id(const char* gedcom_path) {
   std::FILE* file = ged_open_gedcom(gedcom_path);
-  if (file == nullptr) return nullptr;
+  if (file == nullptr) return {};
   state().submitter_scan = file;
-  GedNode* found = nullptr;
+  MemoryPool* saved = pool_current();
+  MemoryPool* scratch = pool_select(pool_create(kRecordPoolBlock, sizeof(GedNode)));
+  std::string id;
   std::int16_t status = kReadMore;
-  GedNode* head = ged_read_record(file, &status, kDataRecordBuffer);
-  if (is_tag(head, "HEAD")) {
-    if (GedNode* pointer = ged_find(head, "SUBM", 1)) found = read_record_at_pointer(ged_value(pointer));
-  }
-  while (found == nullptr && status == kReadMore) {
+  for (bool first = true; scratch != nullptr && id.empty() && status == kReadMore; first = false) {
+    pool_reset();
     GedNode* record = ged_read_record(file, &status, kDataRecordBuffer);
     if (record == nullptr || status == kReadEndOfFile) break;
-    if (is_tag(record, "SUBM") && ged_xref(record) != nullptr) found = record;
+    const char* found = nullptr;
+    if (first && is_tag(record, "HEAD")) {
+      if (GedNode* pointer = ged_find(record, "SUBM", 1)) found = ged_value(pointer);
+      if (found != nullptr && xref_index_locate(&state().index, found) < 0) found = nullptr;
+    } else if (is_tag(record, "SUBM")) {
+      found = ged_xref(record);
+    }
+    if (found != nullptr && found[0] == '@') {
+      const char* closing = std::strchr(found + 1, '@');
+      if (closing != nullptr) id.assign(found, static_cast<std::size_t>(closing - found + 1));
+    }
   }
+  if (scratch != nullptr) pool_destroy();
+  pool_select(saved);
   state().submitter_scan = nullptr;
   std::fclose(file);
-  return found;
+  return id;
 }
 
-// Gives the file its submitter number before any person is written.
+// Gives the file its one submitter number before any person is written: its submitter record,
+// or a minimal one that names the file when it has none.
 void store_file_submitter(const char* gedcom_path) {
-  Conversion& c = state();
-  c.stored_submitter.clear();
-  GedNode* record = find_submitter(gedcom_path);
-  if (record != nullptr) {
-    const char* id = ged_xref(record);
-    const char* closing = std::strchr(id + 1, '@');
-    c.stored_submitter.assign(id, closing != nullptr ? static_cast<std::size_t>(closing - id + 1) : std::strlen(id));
-  } else {
-    // A file without a submitter record: a minimal one that names the file.
+  const std::string id = find_submitter_id(gedcom_path);
+  GedNode* record = id.empty() ? nullptr : read_record_at_pointer(id.c_str());
+  if (record == nullptr) {
     std::string name = std::string("NAME ") + gedcom_path;
     record = ged_new_node_copy("@SUBMITTER@ SUBM", ged_new_node_copy(name.c_str(), nullptr, nullptr), nullptr);
   }
@@ -462,15 +483,12 @@ void gedcom_to_database(const char* gedcom_path, const char* summary_path, Surna
     for (const NamedAction& action : kActions) grammar_register_action(action.name, action.action);
     store_file_submitter(gedcom_path);
     pool_reset();
+    grammar_set_record_done(release_attached);
     grammar_process_file(grammar, data);
+    grammar_set_record_done(nullptr);
   }
 
-  // Records the grammar attached and did not release go with their pools.
-  for (auto& [root, record_pool] : c.attached) {
-    pool_select(record_pool);
-    pool_destroy();
-  }
-  c.attached.clear();
+  release_attached();
   if (c.paged_stream != nullptr) std::fclose(c.paged_stream);
   c.paged_stream = nullptr;
   c.paged_file = nullptr;
@@ -484,7 +502,8 @@ void gedcom_to_database(const char* gedcom_path, const char* summary_path, Surna
   c.grammar = nullptr;
   c.gedcom_path = nullptr;
   ged_set_error_place(nullptr);
-  std::fclose(c.summary_file);
+  // The last lines leave the buffer here: a failure now means persons missing from the database.
+  if (std::fclose(c.summary_file) != 0) ged_error(GED_ERR_WRITE_LINE, nullptr);
   c.summary_file = nullptr;
   pool_select(saved);
 }

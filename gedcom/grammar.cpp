@@ -25,6 +25,7 @@ struct Action {
 
 Action g_actions[kMaxGrammarActions];
 int g_action_count = 0;
+void (*g_record_done)() = nullptr;
 
 bool is_action_line(const char* tag) { return tag != nullptr && (tag[0] == '-' || tag[0] == '+'); }
 
@@ -70,6 +71,8 @@ GedNode* grammar_load(std::FILE* grammar_file) {
   return root;
 }
 
+void grammar_set_record_done(void (*hook)()) { g_record_done = hook; }
+
 std::int16_t grammar_process_file(std::FILE* grammar_file, std::FILE* data_file) {
   MemoryPool* callers_pool = pool_current();
   MemoryPool* grammar_pool = pool_select(pool_create(kGrammarPoolBlock, sizeof(GedNode)));
@@ -83,6 +86,7 @@ std::int16_t grammar_process_file(std::FILE* grammar_file, std::FILE* data_file)
     if (record == nullptr || status == kReadEndOfFile) break;
     GedNode* top = ged_new_node_copy("TOP", record, nullptr);
     result = top != nullptr ? grammar_walk(top, ged_first_child(grammar)) : kGoOn;
+    if (g_record_done != nullptr) g_record_done();
     if (result >= kStopFile) break;
     pool_reset();  // the record, its TOP node and whatever the actions took from the pool
   }

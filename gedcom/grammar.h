@@ -51,6 +51,10 @@ GedNode* grammar_load(std::FILE* grammar_file);
 // it. Returns the last walk result when that was 100 or more, else the reader's last status.
 std::int16_t grammar_process_file(std::FILE* grammar_file, std::FILE* data_file);
 
+// Called by grammar_process_file after each record's walk, before the record's pool is emptied
+// (null: nothing is called). Lets the caller release what its actions took for the record.
+void grammar_set_record_done(void (*hook)());
+
 // Matches the data node's children against the pattern and its siblings.
 std::int16_t grammar_walk(GedNode* data, GedNode* first_pattern);
 

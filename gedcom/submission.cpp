@@ -8,6 +8,7 @@
 
 #include "app/message_sink.h"
 #include "gedcom/node_tree.h"
+#include "gedlib/ged_error.h"
 #include "gedlib/ged_file.h"
 
 namespace {
@@ -91,7 +92,8 @@ std::int16_t storeSubm(GedNode* data, const char* /*action_text*/) {
   std::snprintf(id, sizeof id, "@S%s@", g_current);
   ged_set_xref(data, id);
   ged_write_record(data, submit, 0);
-  std::fputs("0 TRLR\n", submit);
-  std::fclose(submit);
+  const bool trailer_written = std::fputs("0 TRLR\n", submit) >= 0;
+  // A full disk shows only when the buffered bytes go out: the file would end without its trailer.
+  if (std::fclose(submit) != 0 || !trailer_written) ged_error(GED_ERR_WRITE_LINE, nullptr);
   return kGoOn;
 }

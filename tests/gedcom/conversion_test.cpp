@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -88,6 +89,45 @@ TEST_F(ConversionTest, AFileWithoutASubmitterGetsANumberAndARecordNamingIt) {
   EXPECT_NE(read_text("submit").find("0 @S1@ SUBM\r\n1 NAME in.ged\r\n0 TRLR\n"), std::string::npos);
   convert("0 HEAD\n0 @I1@ INDI\n1 NAME Bo /Jones/\n0 TRLR\n");
   EXPECT_NE(read_text("submit").find("0 @S2@ SUBM"), std::string::npos);  // the next file, the next number
+}
+
+TEST_F(ConversionTest, AFileGetsOneNumberWhateverItsSubmitterRecordsLookLike) {
+  struct Case {
+    const char* name;
+    const char* records;        // between the header's first line and the person
+    const char* submitter_name;  // the NAME stored under @S1@
+  };
+  const Case cases[] = {
+      {"the header names the second of two", "1 SUBM @U2@\n0 @U1@ SUBM\n1 NAME One\n0 @U2@ SUBM\n1 NAME Two\n",
+       "Two"},
+      {"no header pointer: the first of two", "0 @U1@ SUBM\n1 NAME One\n0 @U2@ SUBM\n1 NAME Two\n", "One"},
+      {"the header names one the file lacks", "1 SUBM @U9@\n0 @U1@ SUBM\n1 NAME One\n", "One"},
+      {"a submitter record without an id", "0 SUBM\n1 NAME Nobody\n", "in.ged"},
+  };
+  for (const Case& c : cases) {
+    write_text("submit", read_text(std::string(KINFOLD_DATA) + "/submit"));
+    std::remove("yourDB.STD");
+    const std::vector<std::string> lines =
+        convert(std::string("0 HEAD\n") + c.records + "0 @I1@ INDI\n1 NAME Ann /Smith/\n0 TRLR\n");
+    ASSERT_EQ(lines.size(), 1u) << c.name;
+    EXPECT_EQ(lines[0].substr(0, 19), "Smith|0|0|Ann|1|I1|") << c.name;
+    const std::string submit = read_text("submit");
+    EXPECT_NE(submit.find(std::string("0 @S1@ SUBM\r\n1 NAME ") + c.submitter_name + "\r\n0 TRLR\n"),
+              std::string::npos)
+        << c.name << "\n" << submit;
+    EXPECT_EQ(submit.find("@S2@"), std::string::npos) << c.name;
+  }
+}
+
+TEST_F(ConversionTest, PointersToMissingOrUnexpectedRecordsLeaveThePersonWithoutThatData) {
+  // A partner the file lacks, and a parents' family pointer that names a person instead.
+  const std::vector<std::string> lines = convert(
+      "0 HEAD\n0 @I1@ INDI\n1 NAME Ann /Smith/\n1 FAMS @F1@\n1 FAMC @I2@\n"
+      "0 @I2@ INDI\n1 NAME Bo /Smith/\n"
+      "0 @F1@ FAM\n1 HUSB @I99@\n1 WIFE @I1@\n1 MARR\n2 DATE 1900\n0 TRLR\n");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].substr(0, 19), "Smith|1|0|Ann|1|I1|");
+  EXPECT_NE(lines[0].find("|1900|"), std::string::npos) << lines[0];  // the marriage is still there
 }
 
 TEST(FieldSetters, TakeTheirPartCutToWidthAndNeverClear) {
