@@ -27,13 +27,21 @@ Action g_actions[kMaxGrammarActions];
 int g_action_count = 0;
 void (*g_record_done)() = nullptr;
 
+// ged_tag, with the usual case inline: a line without an id whose text starts with its tag. The
+// walk asks for a tag at every pattern and data line it passes.
+inline const char* tag_of(const GedNode* node) {
+  const char* text = node->text;
+  if (text != nullptr && static_cast<unsigned char>(text[0]) > ' ' && text[0] != '@') return text;
+  return ged_tag(node);
+}
+
 bool is_action_line(const char* tag) { return tag != nullptr && (tag[0] == '-' || tag[0] == '+'); }
 
 // The first child of the data node whose tag is the given word, or null. The first byte is
 // compared before the words: most children differ there.
 GedNode* child_tagged(GedNode* data, const char* tag) {
   for (GedNode* child = ged_first_child(data); child != nullptr; child = child->next_sibling) {
-    const char* child_tag = ged_tag(child);
+    const char* child_tag = tag_of(child);
     if (child_tag != nullptr && child_tag[0] == tag[0] && ged_same_word(child_tag, tag) == 0) return child;
   }
   return nullptr;
@@ -51,8 +59,12 @@ int grammar_register_action(const char* name, GrammarAction handler) {
 }
 
 int grammar_find_action(const char* text) {
+  // Run for every action line met on every data line: the first two bytes rule out nearly every
+  // name before the words are compared.
   for (int i = 0; i < g_action_count; ++i) {
-    if (ged_same_word(g_actions[i].name, text) == 0) return i;
+    const char* name = g_actions[i].name;
+    if (name[0] != text[0] || (name[0] != '\0' && name[1] != '\0' && name[1] != text[1])) continue;
+    if (ged_same_word(name, text) == 0) return i;
   }
   return g_action_count;
 }
@@ -106,7 +118,7 @@ std::int16_t grammar_process_file(std::FILE* grammar_file, std::FILE* data_file)
 std::int16_t grammar_walk(GedNode* data, GedNode* first_pattern) {
   std::int16_t result = kGoOn;
   for (GedNode* pattern = first_pattern; pattern != nullptr; pattern = pattern->next_sibling) {
-    const char* tag = ged_tag(pattern);
+    const char* tag = tag_of(pattern);
     GedNode* child = child_tagged(data, tag);
     if (child == nullptr) child = child_tagged(data, "*");
     if (child == nullptr) {
@@ -124,7 +136,7 @@ std::int16_t grammar_walk(GedNode* data, GedNode* first_pattern) {
       // line itself (shrink gives back the pool of an attached record).
       GedNode* next = visited->next_sibling;
       while (next != nullptr) {
-        const char* next_tag = ged_tag(next);
+        const char* next_tag = tag_of(next);
         if (next_tag != nullptr && next_tag[0] == tag[0] && ged_same_word(next_tag, tag) == 0) break;
         next = next->next_sibling;
       }
@@ -139,7 +151,7 @@ std::int16_t grammar_walk(GedNode* data, GedNode* first_pattern) {
 std::int16_t grammar_run_actions(GedNode* first, GedNode* data, char marker) {
   std::int16_t result = kGoOn;
   for (GedNode* line = first; line != nullptr; line = line->next_sibling) {
-    const char* tag = ged_tag(line);
+    const char* tag = tag_of(line);
     if (!is_action_line(tag) || tag[0] != marker) continue;
     const char* text = ged_value(line);
     const int index = grammar_find_action(text);
