@@ -1,0 +1,49 @@
+// The desktop: the application with its menu bar, status line, clock and About box, and the
+// program's commands.
+#pragma once
+
+#include <final/final.h>
+
+#include <memory>
+
+class VClockView;
+
+// The desktop's main widget: it owns the menu bar and the status line.
+class DesktopWidget : public finalcut::FWidget {
+ public:
+  explicit DesktopWidget(finalcut::FWidget* application);
+
+ private:
+  void onKeyPress(finalcut::FKeyEvent* event) override;
+  void initMenuBar();
+  void initStatusLine();
+  void quit();
+
+  finalcut::FMenuBar menuBar{this};
+  finalcut::FMenu fileMenu{"&File", &menuBar};
+  finalcut::FMenuItem openCompare{finalcut::FKey::F3, "&Open & Compare GEDCOM", &fileMenu};
+  finalcut::FMenuItem changeDir{"&Change Dir...", &fileMenu};
+  finalcut::FMenuItem fileLine{&fileMenu};
+  finalcut::FMenuItem dosShell{"&DOS Shell", &fileMenu};
+  finalcut::FMenuItem exitItem{finalcut::FKey::Meta_x, "E&xit", &fileMenu};
+  finalcut::FMenu windowsMenu{"&Windows", &menuBar};
+  finalcut::FMenuItem resizeItem{finalcut::FKey::F29, "&Resize/move", &windowsMenu};
+  finalcut::FMenuItem zoomItem{finalcut::FKey::F5, "&Zoom", &windowsMenu};
+  finalcut::FMenuItem closeItem{finalcut::FKey::F51, "&Close", &windowsMenu};
+  finalcut::FMenu optionsMenu{"&Options", &menuBar};
+  finalcut::FMenuItem videoItem{finalcut::FKey::Meta_v, "&Video Mode", &optionsMenu};
+  finalcut::FStatusBar statusLine{this};
+  finalcut::FStatusKey helpKey{finalcut::FKey::F1, "Help", &statusLine};
+  finalcut::FStatusKey exitKey{finalcut::FKey::Meta_x, "Exit", &statusLine};
+  finalcut::FStatusKey videoKey{finalcut::FKey::Meta_v, "Toggle Video Mode", &statusLine};
+  VClockView* clock = nullptr;
+};
+
+class VMainApp : public finalcut::FApplication {
+ public:
+  VMainApp();
+  ~VMainApp() override;
+
+ private:
+  std::unique_ptr<DesktopWidget> desktop;
+};

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The desktop as it starts and ends: menu bar, clock, About box, status line, menus by F10 and
+# by Alt-letter, Alt-X with exit status 0 and the terminal given back.
+set -u
+kinfold=$1
+. "$(dirname "$0")/tmux_driver.sh"
+work=$(mktemp -d)
+trap 'stop_app; rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+start_app "$kinfold" --help and other arguments
+expect_screen "the status line" "F1-Help"
+first=$(screen)
+check "the menu bar" " File  Windows  Options" "$(head -n 1 <<<"$first" | cut -c1-23)"
+check "the clock in the top line's last 9 columns" 1 \
+  "$(head -n 1 <<<"$first" | cut -c72-80 | grep -cE '^[0-2][0-9]:[0-5][0-9]:[0-5][0-9] ?$')"
+expect_screen "the About box" "About"
+expect_screen "its version" "Version 1.01"
+sleep 1.2
+check "the clock ticks" 1 "$([ "$(screen | head -n 1)" != "$(head -n 1 <<<"$first")" ] && echo 1)"
+
+send F10
+sleep 0.3
+send Enter
+expect_screen "F10 and Enter open the File menu" "Open & Compare GEDCOM"
+send Escape
+sleep 0.3
+send M-w
+expect_screen "Alt-W opens the Windows menu" "Resize/move"
+send Escape
+sleep 0.3
+
+send M-x
+expect_screen "Alt-X ends the program" "EXIT=0"
+check "the terminal is given back (no alternate screen, no mouse)" "00" \
+  "$(tmux_ display -p -t app '#{alternate_on}#{mouse_any_flag}')"
+finish "desktop start"

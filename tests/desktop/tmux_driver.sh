@@ -1,0 +1,43 @@
+# Drives a program in a detached tmux session of its own server, sized like a real terminal.
+# Source it, then: start_app COMMAND..., send KEYS..., wait_for TEXT, screen, stop_app.
+# Each test uses its own socket, so tests never see each other's sessions.
+socket="kinfold-test-$$"
+failures=0
+tmux_() { tmux -L "$socket" "$@"; }
+
+start_app() {  # start_app COMMAND... (run in the current directory)
+  tmux_ new-session -d -s keeper "sleep 3600"
+  tmux_ new-session -d -s app -x 80 -y 25 -e TERM=tmux-256color -e LANG=C.UTF-8 \
+    "$(printf '%q ' "$@"); echo EXIT=\$?; sleep 600"
+}
+
+stop_app() { tmux_ kill-server 2>/dev/null; }
+trap stop_app EXIT
+
+screen() { tmux_ capture-pane -p -t app; }
+send() { tmux_ send-keys -t app "$@"; }
+
+wait_for() {  # wait_for TEXT [SECONDS]: true once the screen shows TEXT
+  local deadline=$((SECONDS + ${2:-10}))
+  while ((SECONDS < deadline)); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+expect_screen() {  # expect_screen NAME TEXT: the screen shows TEXT (waiting for it)
+  if ! wait_for "$2"; then
+    printf 'FAIL %s: the screen never showed %q\n--- screen\n%s\n' "$1" "$2" "$(screen)"
+    failures=$((failures + 1))
+  fi
+}
+
+check() {  # check NAME EXPECTED ACTUAL
+  [ "$2" == "$3" ] || { printf 'FAIL %s\n--- expected\n%s\n--- actual\n%s\n' "$1" "$2" "$3"; failures=$((failures + 1)); }
+}
+
+finish() {  # finish NAME
+  if [ $failures -ne 0 ]; then exit 1; fi
+  echo "$1: all checks passed"
+}
