@@ -25,10 +25,59 @@ DesktopWidget::DesktopWidget(finalcut::FWidget* application) : finalcut::FWidget
 void DesktopWidget::initMenuBar() {
   fileLine.setSeparator();
   exitItem.addCallback("clicked", this, &DesktopWidget::quit);
+  resizeItem.addCallback("clicked", this, &DesktopWidget::resizeActiveWindow);
+  zoomItem.addCallback("clicked", this, &DesktopWidget::zoomActiveWindow);
+  closeItem.addCallback("clicked", this, &DesktopWidget::closeActiveWindow);
+  closeItem.addAccelerator(finalcut::FKey::Meta_f3);  // how Alt-F3 arrives under TERM=screen*
+  videoItem.addCallback("clicked", this, &DesktopWidget::toggleVideoMode);
 }
 
 void DesktopWidget::initStatusLine() {
-  exitKey.addCallback("activate", this, &DesktopWidget::quit);
+  statusLine.exit().addCallback("activate", this, &DesktopWidget::quit);
+  statusLine.video().addCallback("activate", this, &DesktopWidget::toggleVideoMode);
+}
+
+// The active window, if it is one the user may move, zoom or close (not the menu or status bar).
+static finalcut::FDialog* activeDialog() {
+  return dynamic_cast<finalcut::FDialog*>(finalcut::FWidget::getActiveWindow());
+}
+
+void DesktopWidget::zoomActiveWindow() {
+  if (finalcut::FDialog* dialog = activeDialog()) dialog->zoomWindow();
+}
+
+void DesktopWidget::closeActiveWindow() {
+  if (finalcut::FDialog* dialog = activeDialog()) dialog->close();
+}
+
+void DesktopWidget::resizeActiveWindow() {
+  // The toolkit starts moving and sizing a window from its title bar's menu only: run that
+  // menu's first item, "Move/Size".
+  finalcut::FDialog* dialog = activeDialog();
+  if (dialog == nullptr) return;
+  for (auto* child : dialog->getChildren()) {
+    auto* menu = dynamic_cast<finalcut::FMenu*>(child);
+    if (menu == nullptr) continue;
+    for (auto* entry : menu->getChildren()) {
+      if (auto* item = dynamic_cast<finalcut::FMenuItem*>(entry)) {
+        item->emitCallback("clicked");
+        return;
+      }
+    }
+  }
+}
+
+void DesktopWidget::toggleVideoMode() {
+  // The terminal owns its size: ask for the tall screen where the terminal takes such requests
+  // (an xterm), and narrow the windows' shadows as a tall screen's characters are narrower.
+  tallScreen = !tallScreen;
+  finalcut::FTerm::setTermSize(finalcut::FSize{80, tallScreen ? 50u : 25u});
+  const finalcut::FSize shadow{tallScreen ? 1u : 2u, 1u};
+  for (auto* child : getRootWidget()->getChildren()) {
+    auto* window = dynamic_cast<finalcut::FDialog*>(child);
+    if (window != nullptr && window->getShadow().getWidth() > 0) window->setShadowSize(shadow);
+  }
+  getRootWidget()->redraw();
 }
 
 void DesktopWidget::onKeyPress(finalcut::FKeyEvent* event) { finalcut::FWidget::onKeyPress(event); }

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "app/desktop/status_line.h"
+
 class VClockView;
 
 // The desktop's main widget: it owns the menu bar and the status line.
@@ -18,6 +20,10 @@ class DesktopWidget : public finalcut::FWidget {
   void initMenuBar();
   void initStatusLine();
   void quit();
+  void toggleVideoMode();
+  void zoomActiveWindow();
+  void closeActiveWindow();
+  void resizeActiveWindow();
 
   finalcut::FMenuBar menuBar{this};
   finalcut::FMenu fileMenu{"&File", &menuBar};
@@ -32,11 +38,9 @@ class DesktopWidget : public finalcut::FWidget {
   finalcut::FMenuItem closeItem{finalcut::FKey::F51, "&Close", &windowsMenu};
   finalcut::FMenu optionsMenu{"&Options", &menuBar};
   finalcut::FMenuItem videoItem{finalcut::FKey::Meta_v, "&Video Mode", &optionsMenu};
-  finalcut::FStatusBar statusLine{this};
-  finalcut::FStatusKey helpKey{finalcut::FKey::F1, "Help", &statusLine};
-  finalcut::FStatusKey exitKey{finalcut::FKey::Meta_x, "Exit", &statusLine};
-  finalcut::FStatusKey videoKey{finalcut::FKey::Meta_v, "Toggle Video Mode", &statusLine};
+  VStatusLine statusLine{this};
   VClockView* clock = nullptr;
+  bool tallScreen = false;
 };
 
 class VMainApp : public finalcut::FApplication {

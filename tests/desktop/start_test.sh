@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The desktop as it starts and ends: menu bar, clock, About box, status line, menus by F10 and
-# by Alt-letter, Alt-X with exit status 0 and the terminal given back.
+# by Alt-letter, a right click, Alt-V twice, Alt-F3, and Alt-X with exit status 0 and the
+# terminal given back.
 set -u
 kinfold=$1
 . "$(dirname "$0")/tmux_driver.sh"
@@ -9,7 +10,7 @@ trap 'stop_app; rm -rf "$work"' EXIT
 cd "$work" || exit 1
 
 start_app "$kinfold" --help and other arguments
-expect_screen "the status line" "F1-Help"
+expect_screen "the status line" "F1 Help  Alt-X Exit  Alt-V Toggle Video Mode"
 first=$(screen)
 check "the menu bar" " File  Windows  Options" "$(head -n 1 <<<"$first" | cut -c1-23)"
 check "the clock in the top line's last 9 columns" 1 \
@@ -29,6 +30,21 @@ send M-w
 expect_screen "Alt-W opens the Windows menu" "Resize/move"
 send Escape
 sleep 0.3
+
+before=$(screen | tail -n +2)
+send -l $'\e[<2;40;12M'
+send -l $'\e[<2;40;12m'
+sleep 0.3
+check "a right click does nothing" "$before" "$(screen | tail -n +2)"
+send M-v
+sleep 0.3
+send M-v
+sleep 0.3
+check "Alt-V twice: the screen as it was" "$before" "$(screen | tail -n +2)"
+
+send M-F3
+sleep 0.5
+check "Alt-F3 closes the About box" 0 "$(screen | grep -c 'Version 1.01')"
 
 send M-x
 expect_screen "Alt-X ends the program" "EXIT=0"
