@@ -1,9 +1,11 @@
 #include "app/desktop/main_app.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "app/desktop/about_box.h"
 #include "app/desktop/clock_view.h"
+#include "app/desktop/help_window.h"
 
 namespace {
 
@@ -23,6 +25,11 @@ DesktopWidget::DesktopWidget(finalcut::FWidget* application) : finalcut::FWidget
 }
 
 void DesktopWidget::initMenuBar() {
+  const std::pair<const finalcut::FWidget*, int> contexts[] = {
+      {&fileMenu, 4},    {&openCompare, 5}, {&changeDir, 6}, {&dosShell, 7},     {&exitItem, 8},  {&windowsMenu, 9},
+      {&resizeItem, 10}, {&zoomItem, 11},   {&closeItem, 12}, {&optionsMenu, 20}, {&videoItem, 20},
+  };
+  for (const auto& [widget, context] : contexts) setHelpContext(widget, context);
   fileLine.setSeparator();
   exitItem.addCallback("clicked", this, &DesktopWidget::quit);
   resizeItem.addCallback("clicked", this, &DesktopWidget::resizeActiveWindow);
@@ -33,6 +40,7 @@ void DesktopWidget::initMenuBar() {
 }
 
 void DesktopWidget::initStatusLine() {
+  statusLine.help().addCallback("activate", this, &DesktopWidget::help);
   statusLine.exit().addCallback("activate", this, &DesktopWidget::quit);
   statusLine.video().addCallback("activate", this, &DesktopWidget::toggleVideoMode);
 }
@@ -82,15 +90,23 @@ void DesktopWidget::toggleVideoMode() {
 
 void DesktopWidget::onKeyPress(finalcut::FKeyEvent* event) { finalcut::FWidget::onKeyPress(event); }
 
+void DesktopWidget::help() {
+  showHelp(this, helpContextOf(getFocusWidget()));
+  // The closed help window leaves its frame behind until the whole screen is drawn again.
+  getRootWidget()->redraw();
+  forceTerminalUpdate();
+}
+
 void DesktopWidget::quit() {
   std::fflush(nullptr);  // every buffered stream of the program goes out before the end
   finalcut::FApplication::exit(0);
 }
 
 VMainApp::VMainApp() : finalcut::FApplication{g_no_arguments, g_arguments} {
+  install_message_ui(&messageUi);
   desktop = std::make_unique<DesktopWidget>(this);
   finalcut::FWidget::setMainWidget(desktop.get());
   desktop->show();
 }
 
-VMainApp::~VMainApp() = default;
+VMainApp::~VMainApp() { install_message_ui(nullptr); }

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "app/desktop/desktop_ui.h"
 #include "app/desktop/status_line.h"
 
 class VClockView;
@@ -19,6 +20,7 @@ class DesktopWidget : public finalcut::FWidget {
   void onKeyPress(finalcut::FKeyEvent* event) override;
   void initMenuBar();
   void initStatusLine();
+  void help();
   void quit();
   void toggleVideoMode();
   void zoomActiveWindow();
@@ -49,5 +51,6 @@ class VMainApp : public finalcut::FApplication {
   ~VMainApp() override;
 
  private:
+  DesktopMessageUi messageUi;
   std::unique_ptr<DesktopWidget> desktop;
 };
