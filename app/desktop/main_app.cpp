@@ -5,6 +5,7 @@
 
 #include "app/desktop/about_box.h"
 #include "app/desktop/clock_view.h"
+#include "app/desktop/dos_shell.h"
 #include "app/desktop/help_window.h"
 
 namespace {
@@ -26,7 +27,7 @@ DesktopWidget::DesktopWidget(finalcut::FWidget* application) : finalcut::FWidget
 
 void DesktopWidget::initMenuBar() {
   const std::pair<const finalcut::FWidget*, int> contexts[] = {
-      {&fileMenu, 4},    {&openCompare, 5}, {&changeDir, 6}, {&dosShell, 7},     {&exitItem, 8},  {&windowsMenu, 9},
+      {&fileMenu, 4},    {&openCompare, 5}, {&changeDir, 6}, {&dosShellItem, 7},     {&exitItem, 8},  {&windowsMenu, 9},
       {&resizeItem, 10}, {&zoomItem, 11},   {&closeItem, 12}, {&optionsMenu, 20}, {&videoItem, 20},
   };
   for (const auto& [widget, context] : contexts) setHelpContext(widget, context);
@@ -37,6 +38,7 @@ void DesktopWidget::initMenuBar() {
   closeItem.addCallback("clicked", this, &DesktopWidget::closeActiveWindow);
   closeItem.addAccelerator(finalcut::FKey::Meta_f3);  // how Alt-F3 arrives under TERM=screen*
   videoItem.addCallback("clicked", this, &DesktopWidget::toggleVideoMode);
+  dosShellItem.addCallback("clicked", this, &DesktopWidget::dosShell);
 }
 
 void DesktopWidget::initStatusLine() {
@@ -89,6 +91,19 @@ void DesktopWidget::toggleVideoMode() {
 }
 
 void DesktopWidget::onKeyPress(finalcut::FKeyEvent* event) { finalcut::FWidget::onKeyPress(event); }
+
+void DesktopWidget::dosShell() {
+  runCommandInterpreter();
+  // The toolkit writes only the cells it believes changed: mark every cell changed, or what the
+  // shell left on the screen would stay wherever the desktop looks the same as before.
+  if (auto* screen = getVirtualTerminal(); screen != nullptr && screen->data != nullptr) {
+    const int cells = (screen->width + screen->right_shadow) * (screen->height + screen->bottom_shadow);
+    for (int i = 0; i < cells; ++i) screen->data[i].attr.bit.no_changes = false;
+  }
+  getRootWidget()->redraw();
+  putVTerm();
+  forceTerminalUpdate();
+}
 
 void DesktopWidget::help() {
   showHelp(this, helpContextOf(getFocusWidget()));

@@ -21,6 +21,7 @@ class DesktopWidget : public finalcut::FWidget {
   void initMenuBar();
   void initStatusLine();
   void help();
+  void dosShell();
   void quit();
   void toggleVideoMode();
   void zoomActiveWindow();
@@ -32,7 +33,7 @@ class DesktopWidget : public finalcut::FWidget {
   finalcut::FMenuItem openCompare{finalcut::FKey::F3, "&Open & Compare GEDCOM", &fileMenu};
   finalcut::FMenuItem changeDir{"&Change Dir...", &fileMenu};
   finalcut::FMenuItem fileLine{&fileMenu};
-  finalcut::FMenuItem dosShell{"&DOS Shell", &fileMenu};
+  finalcut::FMenuItem dosShellItem{"&DOS Shell", &fileMenu};
   finalcut::FMenuItem exitItem{finalcut::FKey::Meta_x, "E&xit", &fileMenu};
   finalcut::FMenu windowsMenu{"&Windows", &menuBar};
   finalcut::FMenuItem resizeItem{finalcut::FKey::F29, "&Resize/move", &windowsMenu};
