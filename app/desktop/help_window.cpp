@@ -45,8 +45,7 @@ class HelpWindow final : public finalcut::FDialog {
   }
 
   void run() {
-    show();
-    exec();
+    exec();  // shows the window itself; a show() before it keeps the window up after Esc
     // Gives the screen back at once rather than at the desktop's next redraw.
     hide();
     forceTerminalUpdate();

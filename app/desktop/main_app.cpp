@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/desktop/about_box.h"
+#include "app/desktop/chdir_dialog.h"
 #include "app/desktop/clock_view.h"
 #include "app/desktop/dos_shell.h"
 #include "app/desktop/help_window.h"
@@ -39,6 +40,7 @@ void DesktopWidget::initMenuBar() {
   closeItem.addAccelerator(finalcut::FKey::Meta_f3);  // how Alt-F3 arrives under TERM=screen*
   videoItem.addCallback("clicked", this, &DesktopWidget::toggleVideoMode);
   dosShellItem.addCallback("clicked", this, &DesktopWidget::dosShell);
+  changeDir.addCallback("clicked", this, &DesktopWidget::changeDirectory);
 }
 
 void DesktopWidget::initStatusLine() {
@@ -92,6 +94,8 @@ void DesktopWidget::toggleVideoMode() {
 
 void DesktopWidget::onKeyPress(finalcut::FKeyEvent* event) { finalcut::FWidget::onKeyPress(event); }
 
+void DesktopWidget::changeDirectory() { showChangeDirDialog(this); }
+
 void DesktopWidget::dosShell() {
   runCommandInterpreter();
   // The toolkit writes only the cells it believes changed: mark every cell changed, or what the
@@ -105,12 +109,7 @@ void DesktopWidget::dosShell() {
   forceTerminalUpdate();
 }
 
-void DesktopWidget::help() {
-  showHelp(this, helpContextOf(getFocusWidget()));
-  // The closed help window leaves its frame behind until the whole screen is drawn again.
-  getRootWidget()->redraw();
-  forceTerminalUpdate();
-}
+void DesktopWidget::help() { showHelp(this, helpContextOf(getFocusWidget())); }
 
 void DesktopWidget::quit() {
   std::fflush(nullptr);  // every buffered stream of the program goes out before the end

@@ -22,6 +22,7 @@ class DesktopWidget : public finalcut::FWidget {
   void initStatusLine();
   void help();
   void dosShell();
+  void changeDirectory();
   void quit();
   void toggleVideoMode();
   void zoomActiveWindow();

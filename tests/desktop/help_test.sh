@@ -22,4 +22,9 @@ expect_screen "F1 shows the desktop's help topic" "Kinfold compares two GEDCOM f
 send F1
 sleep 0.4
 check "a second F1 opens no nested help window" 1 "$(screen | grep -cE '^ +- +Help')"
+send Escape
+sleep 0.6
+check "Esc closes the help window" 0 "$(screen | grep -c 'Kinfold compares')"
+send M-x
+expect_screen "Alt-X ends the program" "EXIT=0"
 finish "desktop help"

@@ -31,6 +31,16 @@ expect_screen "Alt-W opens the Windows menu" "Resize/move"
 send Escape
 sleep 0.3
 
+send F10
+sleep 0.3
+send Enter
+expect_screen "the File menu again" "Change Dir..."
+send c
+expect_screen "Change Dir... opens its dialog" "Change Directory"
+send Escape
+sleep 0.6
+check "Esc closes it" 0 "$(screen | grep -c 'Change Directory')"
+
 before=$(screen | tail -n +2)
 send -l $'\e[<2;40;12M'
 send -l $'\e[<2;40;12m'
