@@ -133,6 +133,12 @@ rows=$(text_rows <<<"$screen_now" | wc -l)
 check "PgUp from the end goes back one page, across a page load" "$((99999 - rows))" "$last"
 stop_app
 
+# --- a report with accented names (UTF-8) and a stray Latin-1 byte
+printf 'M\xc3\xbcller|Jos\xc3\xa9|\xe9t\xe9\r\n' >accents.txt
+start_app "$viewer" accents.txt
+expect_screen "UTF-8 names show as their letters, a Latin-1 byte as its own" "│Müller|José|été"
+stop_app
+
 # --- a file that is not there
 start_app "$viewer" missing.txt
 expect_screen "a missing file is reported" "Invalid drive or directory"
