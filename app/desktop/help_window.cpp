@@ -45,9 +45,8 @@ class HelpWindow final : public finalcut::FDialog {
   }
 
   void run() {
-    exec();  // shows the window itself; a show() before it keeps the window up after Esc
+    exec();  // shows the window itself: a show() before it would keep the window up after Esc
     // Gives the screen back at once rather than at the desktop's next redraw.
-    hide();
     forceTerminalUpdate();
   }
 

@@ -19,6 +19,16 @@ char* g_arguments[] = {g_program_name, nullptr};
 
 }  // namespace
 
+void VMenu::onKeyPress(finalcut::FKeyEvent* event) {
+  if (event->key() != finalcut::FKey::F1) {
+    finalcut::FMenu::onKeyPress(event);
+    return;
+  }
+  const finalcut::FWidget* item = getSelectedItem();
+  showHelp(getMainWidget(), helpContextOf(item != nullptr ? item : this));
+  event->accept();
+}
+
 DesktopWidget::DesktopWidget(finalcut::FWidget* application) : finalcut::FWidget{application} {
   initMenuBar();
   initStatusLine();

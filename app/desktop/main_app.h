@@ -5,11 +5,22 @@
 #include <final/final.h>
 
 #include <memory>
+#include <utility>
 
 #include "app/desktop/desktop_ui.h"
 #include "app/desktop/status_line.h"
 
 class VClockView;
+
+// A pull-down menu in which F1 shows the help topic of the highlighted item (the toolkit's
+// menus keep every key while they are open, the status line's F1 among them).
+class VMenu : public finalcut::FMenu {
+ public:
+  VMenu(finalcut::FString&& text, finalcut::FWidget* parent) : finalcut::FMenu{std::move(text), parent} {}
+
+ private:
+  void onKeyPress(finalcut::FKeyEvent* event) override;
+};
 
 // The desktop's main widget: it owns the menu bar and the status line.
 class DesktopWidget : public finalcut::FWidget {
@@ -30,17 +41,17 @@ class DesktopWidget : public finalcut::FWidget {
   void resizeActiveWindow();
 
   finalcut::FMenuBar menuBar{this};
-  finalcut::FMenu fileMenu{"&File", &menuBar};
+  VMenu fileMenu{"&File", &menuBar};
   finalcut::FMenuItem openCompare{finalcut::FKey::F3, "&Open & Compare GEDCOM", &fileMenu};
   finalcut::FMenuItem changeDir{"&Change Dir...", &fileMenu};
   finalcut::FMenuItem fileLine{&fileMenu};
   finalcut::FMenuItem dosShellItem{"&DOS Shell", &fileMenu};
   finalcut::FMenuItem exitItem{finalcut::FKey::Meta_x, "E&xit", &fileMenu};
-  finalcut::FMenu windowsMenu{"&Windows", &menuBar};
+  VMenu windowsMenu{"&Windows", &menuBar};
   finalcut::FMenuItem resizeItem{finalcut::FKey::F29, "&Resize/move", &windowsMenu};
   finalcut::FMenuItem zoomItem{finalcut::FKey::F5, "&Zoom", &windowsMenu};
   finalcut::FMenuItem closeItem{finalcut::FKey::F51, "&Close", &windowsMenu};
-  finalcut::FMenu optionsMenu{"&Options", &menuBar};
+  VMenu optionsMenu{"&Options", &menuBar};
   finalcut::FMenuItem videoItem{finalcut::FKey::Meta_v, "&Video Mode", &optionsMenu};
   VStatusLine statusLine{this};
   VClockView* clock = nullptr;

@@ -25,6 +25,18 @@ check "a second F1 opens no nested help window" 1 "$(screen | grep -cE '^ +- +He
 send Escape
 sleep 0.6
 check "Esc closes the help window" 0 "$(screen | grep -c 'Kinfold compares')"
+expect_running "Esc closes only the help window"
+send F10
+sleep 0.3
+send Enter
+expect_screen "the File menu" "Change Dir..."
+send Down
+sleep 0.3
+send F1
+expect_screen "F1 in a menu shows the highlighted item's topic" "Changes the working folder"
+send Escape
+sleep 0.6
+expect_running "Esc in that help window"
 send M-x
 expect_screen "Alt-X ends the program" "EXIT=0"
 finish "desktop help"

@@ -40,12 +40,14 @@ expect_screen "Change Dir... opens its dialog" "Change Directory"
 send Escape
 sleep 0.6
 check "Esc closes it" 0 "$(screen | grep -c 'Change Directory')"
+expect_running "Esc closes only the dialog"
 
 before=$(screen | tail -n +2)
 send -l $'\e[<2;40;12M'
 send -l $'\e[<2;40;12m'
 sleep 0.3
 check "a right click does nothing" "$before" "$(screen | tail -n +2)"
+expect_running "after the right click"
 send M-v
 sleep 0.3
 send M-v
@@ -55,6 +57,7 @@ check "Alt-V twice: the screen as it was" "$before" "$(screen | tail -n +2)"
 send M-F3
 sleep 0.5
 check "Alt-F3 closes the About box" 0 "$(screen | grep -c 'Version 1.01')"
+expect_running "Alt-F3 closes only the About box"
 
 send M-x
 expect_screen "Alt-X ends the program" "EXIT=0"

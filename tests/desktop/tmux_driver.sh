@@ -41,3 +41,10 @@ finish() {  # finish NAME
   if [ $failures -ne 0 ]; then exit 1; fi
   echo "$1: all checks passed"
 }
+
+expect_running() {  # expect_running NAME: the program has not ended (its status line is there)
+  if screen | grep -q '^EXIT=' || ! screen | grep -qF 'F1 Help'; then
+    printf 'FAIL %s: the program is no longer running\n--- screen\n%s\n' "$1" "$(screen)"
+    failures=$((failures + 1))
+  fi
+}
