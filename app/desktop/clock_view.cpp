@@ -36,6 +36,10 @@ void VClockView::draw() {
 void VClockView::onTimer(finalcut::FTimerEvent*) {
   // The menu bar does not place its children when the terminal is resized.
   const int left = static_cast<int>(getParentWidget()->getWidth()) - kWidth + 1;
-  if (getX() != left) setPos(finalcut::FPoint{left, 1}, false);
+  if (getX() != left) {
+    setPos(finalcut::FPoint{left, 1}, false);
+    getParentWidget()->redraw();  // the bar's cells under the clock's old place
+    redraw();
+  }
   update();
 }

@@ -59,6 +59,16 @@ sleep 0.5
 check "Alt-F3 closes the About box" 0 "$(screen | grep -c 'Version 1.01')"
 expect_running "Alt-F3 closes only the About box"
 
+tmux_ resize-window -t app -x 100 -y 50
+sleep 1.5
+tall=$(screen)
+check "a taller, wider terminal: the status line on the new last line" " F1 Help  Alt-X Exit" \
+  "$(sed -n 50p <<<"$tall" | cut -c1-20)"
+check "the clock in the new last 9 columns, once" 1 "$(head -n 1 <<<"$tall" | grep -oE '[0-2][0-9]:[0-5][0-9]:[0-5][0-9]' | wc -l)"
+check "... at the right edge" 1 "$(head -n 1 <<<"$tall" | cut -c92-100 | grep -cE '[0-2][0-9]:[0-5][0-9]')"
+tmux_ resize-window -t app -x 80 -y 25
+sleep 1.5
+
 send M-x
 expect_screen "Alt-X ends the program" "EXIT=0"
 check "the terminal is given back (no alternate screen, no mouse)" "00" \
