@@ -54,6 +54,20 @@ send M-v
 sleep 0.3
 check "Alt-V twice: the screen as it was" "$before" "$(screen | tail -n +2)"
 
+frame_at() { screen | grep -n '┌' | head -n 1 | sed 's/┌.*//' | awk -F: '{print $1 ":" length($2)}'; }
+start_frame=$(frame_at)
+send C-F5
+sleep 0.4
+send Left Left Left Left
+sleep 0.4
+send Enter
+sleep 0.4
+check "Ctrl-F5 and four Lefts move the About box four columns" \
+  "${start_frame%%:*}:$((${start_frame##*:} - 4))" "$(frame_at)"
+send F5
+sleep 0.4
+check "F5 zooms it to the whole desktop" "3:0" "$(frame_at)"
+
 send M-F3
 sleep 0.5
 check "Alt-F3 closes the About box" 0 "$(screen | grep -c 'Version 1.01')"
