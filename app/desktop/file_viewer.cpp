@@ -1,6 +1,8 @@
 #include "app/desktop/file_viewer.h"
 
 #include <algorithm>
+#include <istream>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -50,6 +52,7 @@ std::string window_title(const std::string& file_name) {
 
 VFileViewer::VFileViewer(const std::string& file_name, finalcut::FWidget* parent)
     : finalcut::FWidget{parent},
+      fileName{file_name},
       lines{file_name, kPageSize, [this](const char* text) { reportError(text); }} {
   finalcut::initScrollbar(vbar, finalcut::Orientation::Vertical, this, &VFileViewer::cb_vbar);
   finalcut::initScrollbar(hbar, finalcut::Orientation::Horizontal, this, &VFileViewer::cb_hbar);
@@ -199,4 +202,35 @@ void VFileWindow::placeViewer() {
 void VFileWindow::adjustSize() {
   finalcut::FDialog::adjustSize();
   placeViewer();
+}
+
+// The stream's record: the name "VFileViewer", then the file name's length and bytes, then the
+// scroll position (column and line), blank-separated.
+namespace {
+constexpr const char* kStreamName = "VFileViewer";
+}  // namespace
+
+void VFileViewer::write(std::ostream& out) const {
+  out << kStreamName << ' ' << fileName.size() << ' ' << fileName << ' ' << left << ' ' << top << '\n';
+}
+
+std::string VFileViewer::readFileName(std::istream& in, finalcut::FPoint* delta) {
+  std::string name;
+  std::size_t length = 0;
+  if (!(in >> name) || name != kStreamName || !(in >> length) || in.get() != ' ') return {};
+  std::string file_name(length, '\0');
+  int x = 0;
+  int y = 0;
+  if (!in.read(file_name.data(), static_cast<std::streamsize>(length)) || !(in >> x >> y)) return {};
+  *delta = finalcut::FPoint{x, y};
+  return file_name;
+}
+
+VFileWindow* VFileWindow::read(std::istream& in, finalcut::FWidget* parent) {
+  finalcut::FPoint delta{};
+  const std::string file_name = VFileViewer::readFileName(in, &delta);
+  if (file_name.empty()) return nullptr;
+  auto* window = new VFileWindow{file_name, parent};
+  window->viewer.scrollTo(delta.getX(), delta.getY());
+  return window;
 }

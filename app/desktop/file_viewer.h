@@ -4,6 +4,7 @@
 
 #include <final/final.h>
 
+#include <iosfwd>
 #include <string>
 
 #include "app/desktop/paged_line_collection.h"
@@ -18,6 +19,11 @@ class VFileViewer : public finalcut::FWidget {
   // Scrolls so that line y, column x is at the top left (clamped to the scroll range).
   void scrollTo(int x, int y);
   finalcut::FPoint delta() const { return {left, top}; }
+
+  // The viewer as a stream keeps it: the file's name and the scroll position. Reading one back
+  // scans the file again and scrolls to where the viewer stood (as far as the file still reaches).
+  void write(std::ostream& out) const;
+  static std::string readFileName(std::istream& in, finalcut::FPoint* delta);
 
  protected:
   void adjustSize() override;
@@ -39,6 +45,7 @@ class VFileViewer : public finalcut::FWidget {
 
   finalcut::FScrollbarPtr vbar{};
   finalcut::FScrollbarPtr hbar{};
+  std::string fileName;
   VPagedLineCollection lines;
   int left = 0;
   int top = 0;
@@ -51,6 +58,9 @@ class VFileWindow : public finalcut::FDialog {
 
   bool valid() const { return viewer.valid(); }
   VFileViewer& fileViewer() { return viewer; }
+
+  // A window for a viewer written by VFileViewer::write; null when the stream holds none.
+  static VFileWindow* read(std::istream& in, finalcut::FWidget* parent);
 
  protected:
   void adjustSize() override;

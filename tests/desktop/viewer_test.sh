@@ -133,6 +133,19 @@ rows=$(text_rows <<<"$screen_now" | wc -l)
 check "PgUp from the end goes back one page, across a page load" "$((99999 - rows))" "$last"
 stop_app
 
+# --- written to a stream and read back: the same file at the same place, in window number 1
+start_app "$viewer" five.txt
+expect_screen "the viewer" "│line 0 "
+screen_now=$(settled)
+send PageDown PageDown PageDown Right Right
+screen_now=$(changed_from "$screen_now")
+before=$(first_text_row <<<"$screen_now")
+send F2
+screen_now=$(changed_from "$screen_now")
+check "read back, the viewer stands where it stood" "$before" "$(first_text_row <<<"$screen_now")"
+check "in the next window number" 1 "$(head -n 3 <<<"$screen_now" | grep -c ' 1 five.txt')"
+stop_app
+
 # --- a report with accented names (UTF-8) and a stray Latin-1 byte
 printf 'M\xc3\xbcller|Jos\xc3\xa9|\xe9t\xe9\r\n' >accents.txt
 start_app "$viewer" accents.txt

@@ -1,8 +1,10 @@
 // kinfold-viewer-test FILE: one result viewer window on FILE in a bare desktop, for driving the
-// viewer in a terminal. Alt-X ends it with status 0.
+// viewer in a terminal. F2 writes the window to a stream, closes it and reads it back; Alt-X ends
+// the program with status 0.
 #include <final/final.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "app/desktop/file_viewer.h"
@@ -34,7 +36,27 @@ class ViewerDesktop : public finalcut::FWidget {
     quit();
     event->accept();
   }
+  // F2: the window is written to a stream, closed, and read back from the stream.
+  void reopenFromStream() {
+    auto* window = dynamic_cast<VFileWindow*>(getActiveWindow());
+    if (window == nullptr) return;
+    std::stringstream stream;
+    window->fileViewer().write(stream);
+    window->close();
+    if (VFileWindow* again = VFileWindow::read(stream, this)) {
+      again->show();
+      again->fileViewer().setFocus();
+      again->redraw();
+      forceTerminalUpdate();
+    }
+  }
+
   void onKeyPress(finalcut::FKeyEvent* event) override {
+    if (event->key() == finalcut::FKey::F2) {
+      reopenFromStream();
+      event->accept();
+      return;
+    }
     if (event->key() == finalcut::FKey::Meta_x) {
       quit();
       event->accept();
