@@ -114,20 +114,23 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Attached records.
 
+// The record a pointer of the file names, read into the current pool; null when there is none.
+GedNode* read_record_at_pointer(const char* pointer) {
+  Conversion& c = state();
+  const std::int32_t offset = xref_index_locate(&c.index, pointer);
+  std::FILE* stream = record_stream();
+  if (offset < 0 || stream == nullptr || std::fseek(stream, offset, SEEK_SET) != 0) return nullptr;
+  std::int16_t status = 0;
+  GedNode* root = ged_read_record(stream, &status, kPointedRecordBuffer);
+  return status == kReadEndOfFile ? nullptr : root;
+}
+
 // Reads the record a pointer names into a new pool of its own: its root, or null (the pool is
 // then destroyed).
 GedNode* read_pointed_record(const char* pointer, MemoryPool** pool_out) {
-  Conversion& c = state();
   MemoryPool* saved = pool_current();
   MemoryPool* pool = pool_select(pool_create(kRecordPoolBlock, sizeof(GedNode)));
-  GedNode* root = nullptr;
-  const std::int32_t offset = xref_index_locate(&c.index, pointer);
-  std::FILE* stream = record_stream();
-  if (pool != nullptr && offset >= 0 && stream != nullptr && std::fseek(stream, offset, SEEK_SET) == 0) {
-    std::int16_t status = 0;
-    root = ged_read_record(stream, &status, kPointedRecordBuffer);
-    if (root != nullptr && status == kReadEndOfFile) root = nullptr;
-  }
+  GedNode* root = pool != nullptr ? read_record_at_pointer(pointer) : nullptr;
   if (root == nullptr && pool != nullptr) {
     pool_destroy();
     pool = nullptr;
@@ -350,17 +353,6 @@ static_assert(std::size(kActions) == 32);
 
 // ---------------------------------------------------------------------------------------------
 // The file's submitter, stored before the walk.
-
-// The record a pointer of the file names, read into the current pool; null when there is none.
-GedNode* read_record_at_pointer(const char* pointer) {
-  Conversion& c = state();
-  const std::int32_t offset = xref_index_locate(&c.index, pointer);
-  std::FILE* stream = record_stream();
-  if (offset < 0 || stream == nullptr || std::fseek(stream, offset, SEEK_SET) != 0) return nullptr;
-  std::int16_t status = 0;
-  GedNode* root = ged_read_record(stream, &status, kPointedRecordBuffer);
-  return status == kReadEndOfFile ? nullptr : root;
-}
 
 bool is_tag(const GedNode* node, const char* tag) { return node != nullptr && ged_same_word(ged_tag(node), tag) == 0; }
 
