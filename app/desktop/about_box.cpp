@@ -1,5 +1,7 @@
 #include "app/desktop/about_box.h"
 
+#include "app/desktop/placement.h"
+
 namespace {
 
 constexpr const char* kAboutLines[] = {
@@ -20,11 +22,7 @@ void showAboutBox(finalcut::FWidget* desktop) {
   auto* box = new finalcut::FDialog{"About", desktop};
   constexpr int kWidth = 39;
   constexpr int kHeight = 16;
-  // Centred in the area between the menu bar and the status line.
-  const finalcut::FWidget* root = desktop->getRootWidget();
-  const int left = 1 + (static_cast<int>(root->getClientWidth()) - kWidth) / 2;
-  const int top = 2 + (static_cast<int>(root->getClientHeight()) - kHeight) / 2;
-  box->setGeometry(finalcut::FPoint{left, top}, finalcut::FSize{kWidth, kHeight});
+  centreOnDesktop(box, kWidth, kHeight);
   int row = 2;
   for (const char* text : kAboutLines) {
     auto* line = new finalcut::FLabel{text, box};

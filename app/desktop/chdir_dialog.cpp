@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/desktop/help_window.h"
+#include "app/desktop/placement.h"
 
 namespace {
 
@@ -55,11 +56,7 @@ class ChangeDirDialog final : public finalcut::FDialog {
  public:
   explicit ChangeDirDialog(finalcut::FWidget* parent)
       : finalcut::FDialog{"Change Directory", parent}, startDirectory{currentDirectory()} {
-    // Centred in the area between the menu bar and the status line.
-    const finalcut::FWidget* root = getRootWidget();
-    const int left = 1 + (static_cast<int>(root->getClientWidth()) - kWidth) / 2;
-    const int top = 2 + (static_cast<int>(root->getClientHeight()) - kHeight) / 2;
-    setGeometry(finalcut::FPoint{std::max(left, 1), std::max(top, 1)}, finalcut::FSize{kWidth, kHeight});
+    centreOnDesktop(this, kWidth, kHeight);
 
     nameInput.setLabelText("Directory &name");
     nameInput.setLabelOrientation(finalcut::FLineEdit::LabelOrientation::Above);

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/desktop/desktop_ui.h"
+
 namespace {
 
 void write_text(const char* text) {
@@ -42,10 +44,7 @@ void run_and_wait(const char* program) {
 void runCommandInterpreter() {
   std::fflush(nullptr);
   const termios saved = finalcut::FTermios::getTTY();
-  // Mouse reporting off, attributes reset, the normal screen, the cursor shown, the terminal's
-  // own settings (echo, line editing) back; then the screen cleared.
-  write_text("\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[0m\x1b[?1049l\x1b[?25h");
-  finalcut::FTermios::restoreTTYsettings();
+  restore_terminal();
   write_text("\x1b[H\x1b[2J");
   write_text("Type EXIT to return...");
   run_and_wait(command_interpreter());

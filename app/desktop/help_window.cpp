@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "app/desktop/help_file.h"
+#include "app/desktop/placement.h"
 
 namespace {
 
@@ -27,11 +28,7 @@ class HelpInUse {
 class HelpWindow final : public finalcut::FDialog {
  public:
   HelpWindow(finalcut::FWidget* parent, const HelpTopic& topic) : finalcut::FDialog{"Help", parent} {
-    // Centred in the area between the menu bar and the status line.
-    const finalcut::FWidget* root = getRootWidget();
-    const int left = 1 + (static_cast<int>(root->getClientWidth()) - kWidth) / 2;
-    const int top = 2 + (static_cast<int>(root->getClientHeight()) - kHeight) / 2;
-    setGeometry(finalcut::FPoint{std::max(left, 1), std::max(top, 1)}, finalcut::FSize{kWidth, kHeight});
+    centreOnDesktop(this, kWidth, kHeight);
     text.setGeometry(finalcut::FPoint{1, 1}, finalcut::FSize{kWidth - 2, kHeight - 5});
     // One string for all lines: FTextView drops blank lines appended one by one.
     std::string page = " " + topic.title + "\n\n";
