@@ -2,13 +2,7 @@
 # kinfold-cli code: names from the command line and from standard input, and usage errors.
 set -u
 cli=$1
-failures=0
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then
-    printf 'FAIL %s\n--- expected\n%s\n--- actual\n%s\n' "$1" "$2" "$3"
-    failures=$((failures + 1))
-  fi
-}
+. "$(dirname "$0")/check.sh"
 
 check "names from arguments" $'645740\n763500\n079600\n------\n596000' \
   "$("$cli" code MOSKOWITZ "van Dyke" "O'Brien" 123 Černá)"

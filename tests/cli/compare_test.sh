@@ -4,14 +4,10 @@
 set -u
 cli=$1
 data=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/check.sh"
+make_work_dir
 cd "$work" || exit 1
-failures=0
 fail() { printf 'FAIL %s\n' "$*"; failures=$((failures + 1)); }
-check() {  # check NAME EXPECTED ACTUAL
-  [ "$2" == "$3" ] || fail "$1"$'\n--- expected\n'"$2"$'\n--- actual\n'"$3"
-}
 
 printf 'SCHMIDT|0|0|Johann|1|I1|M|1 JAN 1800|Ulm|||SCHMIDT|KOCH||||\r\nJONES|0|0|Mary|1|I2|F|1802|York|||JONES|||||\r\n' >yourDB.STD
 printf 'SMITH|0|0|John|2|I7|M|1 JAN 1800|Ulm|||SMITH|KOCH||||\r\nSMYTH|0|0|Johann|2|I8|M|1801|Bern||||||||\r\nJONES|0|0|Mary|1|I9|F|1802|York||||||||\r\n' >theirDB.STD

@@ -4,13 +4,9 @@
 set -u
 cli=$1
 data=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/check.sh"
+make_work_dir
 cd "$work" || exit 1
-failures=0
-check() {  # check NAME EXPECTED ACTUAL
-  [ "$2" == "$3" ] || { printf 'FAIL %s\n--- expected\n%s\n--- actual\n%s\n' "$1" "$2" "$3"; failures=$((failures + 1)); }
-}
 yours=$data/samples/mueller-weber.ged
 theirs=$data/samples/mueller-maier.ged
 

@@ -2,12 +2,8 @@
 # kinfold-cli records: a file read record by record, its errors listed, and the exit status.
 set -u
 cli=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-check() {  # check NAME EXPECTED ACTUAL
-  [ "$2" == "$3" ] || { printf 'FAIL %s\n--- expected\n%s\n--- actual\n%s\n' "$1" "$2" "$3"; failures=$((failures + 1)); }
-}
+. "$(dirname "$0")/check.sh"
+make_work_dir
 
 printf '\xEF\xBB\xBF0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME Ann /Smith/\r\n2 GIVN Ann\r\n0 TRLR\r\n' >"$work/good.ged"
 check "a sound file" "2 HEAD

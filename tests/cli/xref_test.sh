@@ -3,13 +3,9 @@
 # index reports, continuation volumes, and the exit status.
 set -u
 cli=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/check.sh"
+make_work_dir
 cd "$work" || exit 1
-failures=0
-check() {  # check NAME EXPECTED ACTUAL
-  [ "$2" == "$3" ] || { printf 'FAIL %s\n--- expected\n%s\n--- actual\n%s\n' "$1" "$2" "$3"; failures=$((failures + 1)); }
-}
 
 # Pointers in values (FAMC, HUSB, CHIL) are not definitions; ids are listed in file order.
 printf '\xEF\xBB\xBF0 HEAD\r\n1 CHAR UTF-8\r\n0 @I2@ INDI\r\n1 FAMC @F1@\r\n0 @F1@ FAM\r\n1 HUSB @I2@\r\n0 @I1@ INDI\r\n0 TRLR\r\n0 @X9@ NOTE\r\n' >good.ged

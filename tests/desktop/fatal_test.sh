@@ -4,9 +4,7 @@
 set -u
 program=$1
 . "$(dirname "$0")/tmux_driver.sh"
-work=$(mktemp -d)
-trap 'stop_app; rm -rf "$work"' EXIT
-cd "$work" || exit 1
+enter_work_dir
 
 start_app "$program"
 expect_screen "the fatal text in a box" "Bad GEDCOM Error Number 206 has occurred (test.ged, line 5)"

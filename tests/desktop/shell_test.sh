@@ -4,9 +4,7 @@
 set -u
 kinfold=$1
 . "$(dirname "$0")/tmux_driver.sh"
-work=$(mktemp -d)
-trap 'stop_app; rm -rf "$work"' EXIT
-cd "$work" || exit 1
+enter_work_dir
 
 # A stand-in interpreter: it shows that it runs, waits for a line, and leaves.
 cat >interpreter <<'SCRIPT'

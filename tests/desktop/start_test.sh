@@ -5,9 +5,7 @@
 set -u
 kinfold=$1
 . "$(dirname "$0")/tmux_driver.sh"
-work=$(mktemp -d)
-trap 'stop_app; rm -rf "$work"' EXIT
-cd "$work" || exit 1
+enter_work_dir
 
 start_app "$kinfold" --help and other arguments
 expect_screen "the status line" "F1 Help  Alt-X Exit  Alt-V Toggle Video Mode"

@@ -14,6 +14,12 @@ start_app() {  # start_app COMMAND... (run in the current directory)
 stop_app() { tmux_ kill-server 2>/dev/null; }
 trap stop_app EXIT
 
+enter_work_dir() {  # a fresh, empty current directory, removed (with the tmux server) at the end
+  work=$(mktemp -d)
+  trap 'stop_app; rm -rf "$work"' EXIT
+  cd "$work" || exit 1
+}
+
 screen() { tmux_ capture-pane -p -t app; }
 send() { tmux_ send-keys -t app "$@"; }
 

@@ -6,9 +6,7 @@ set -u
 viewer=$(realpath "$1")  # the test runs in a directory of its own
 export LANG=C.UTF-8  # character counts below are of the box-drawing screen, not bytes
 . "$(dirname "$0")/tmux_driver.sh"
-work=$(mktemp -d)
-trap 'stop_app; rm -rf "$work"' EXIT
-cd "$work" || exit 1
+enter_work_dir
 
 awk 'BEGIN { for (i = 0; i < 5000; i++) printf "line %d\r\n", i }' >five.txt
 awk 'BEGIN { for (i = 0; i < 100000; i++) printf "line %d\r\n", i }' >large.txt
