@@ -72,6 +72,10 @@ void set_report_file(std::FILE* report) { g_report = report; }
 
 void progress_update() { g_ui->progress_update(); }
 
+void progress_window_open(std::FILE* gedcom) { g_ui->progress_window_open(gedcom); }
+
+void progress_window_close() { g_ui->progress_window_close(); }
+
 void end_program(int status) {
   close_all_files();
   g_ui->end_process(status);

@@ -47,6 +47,10 @@ class MessageUi {
   // progress_update(): advance the conversion window's percentage, if one is shown.
   virtual void progress_update() {}
 
+  // A conversion begins reading the GEDCOM stream (show its progress) and ends (take it away).
+  virtual void progress_window_open(std::FILE* /*gedcom*/) {}
+  virtual void progress_window_close() {}
+
   // Last thing before the process ends (after a fatal message, or when an action ends the
   // program): a front end restores the terminal here. The sink calls exit afterwards.
   virtual void end_process(int /*status*/) {}
@@ -67,6 +71,11 @@ void set_report_file(std::FILE* report);
 
 // Advances the conversion progress shown by the front end (called once per person written).
 void progress_update();
+
+// The conversion's progress display, around the walk over the GEDCOM stream: the front end shows
+// how far the stream has been read each time progress_update is called in between.
+void progress_window_open(std::FILE* gedcom);
+void progress_window_close();
 
 // Ends the program at once with the status: every file is closed (flushed) first, and the front
 // end restores what it must (MessageUi::end_process).

@@ -476,7 +476,9 @@ void gedcom_to_database(const char* gedcom_path, const char* summary_path, Surna
     store_file_submitter(gedcom_path);
     pool_reset();
     grammar_set_record_done(release_attached);
+    progress_window_open(data);
     grammar_process_file(grammar, data);
+    progress_window_close();
     grammar_set_record_done(nullptr);
   }
 

@@ -6,6 +6,19 @@
 
 #include <cstring>
 
+#include "app/desktop/progress_windows.h"
+
+namespace {
+
+// How often the compare window's fields reach the screen: often enough to look alive, seldom
+// enough to cost the compare next to nothing.
+constexpr auto kFieldRefreshInterval = std::chrono::milliseconds(50);
+
+}  // namespace
+
+DesktopMessageUi::DesktopMessageUi() = default;
+DesktopMessageUi::~DesktopMessageUi() = default;
+
 void DesktopMessageUi::show_fatal(const char* text) {
   finalcut::FWidget* parent = finalcut::FWidget::getMainWidget();
   if (parent == nullptr) {
@@ -19,6 +32,26 @@ void DesktopMessageUi::show_fatal(const char* text) {
 }
 
 void DesktopMessageUi::end_process(int) { restore_terminal(); }
+
+void DesktopMessageUi::show_field(MessageChannel channel, const char* text) {
+  show_progress_field(channel, text);
+  const auto now = std::chrono::steady_clock::now();
+  if (now < nextRefresh) return;
+  nextRefresh = now + kFieldRefreshInterval;
+  refresh_compare_window();
+}
+
+void DesktopMessageUi::handle_pending_event() {
+  if (pendingEventHandler) pendingEventHandler();
+}
+
+void DesktopMessageUi::progress_update() { update_conversion_progress(); }
+
+void DesktopMessageUi::progress_window_open(std::FILE* gedcom) {
+  conversionWindow = std::make_unique<VProgressWindow>(gedcom);
+}
+
+void DesktopMessageUi::progress_window_close() { conversionWindow.reset(); }
 
 void restore_terminal() {
   // Mouse reporting off, attributes reset, back from the alternate screen, cursor shown.

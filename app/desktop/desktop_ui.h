@@ -3,12 +3,33 @@
 // had it: normal screen, echo and line editing, no mouse reporting.
 #pragma once
 
+#include <chrono>
+#include <functional>
+#include <memory>
+
 #include "app/message_sink.h"
+
+class VProgressWindow;
 
 class DesktopMessageUi : public MessageUi {
  public:
+  DesktopMessageUi();
+  ~DesktopMessageUi() override;
+
   void show_fatal(const char* text) override;
   void end_process(int status) override;
+  void show_field(MessageChannel channel, const char* text) override;
+  void handle_pending_event() override;
+  void progress_update() override;
+  void progress_window_open(std::FILE* gedcom) override;
+  void progress_window_close() override;
+
+  // What handle_pending_event does: the application lets the user's pending input through.
+  std::function<void()> pendingEventHandler;
+
+ private:
+  std::unique_ptr<VProgressWindow> conversionWindow;
+  std::chrono::steady_clock::time_point nextRefresh{};
 };
 
 // Gives the terminal back (normal screen, cursor, no mouse reporting, the settings it had before

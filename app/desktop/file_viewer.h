@@ -16,6 +16,7 @@ class VFileViewer : public finalcut::FWidget {
   VFileViewer(const std::string& file_name, finalcut::FWidget* parent);
 
   bool valid() const { return lines.valid(); }
+  bool showsFile(const std::string& path) const { return lines.isFile(path); }
   // Scrolls so that line y, column x is at the top left (clamped to the scroll range).
   void scrollTo(int x, int y);
   finalcut::FPoint delta() const { return {left, top}; }
@@ -58,6 +59,7 @@ class VFileWindow : public finalcut::FDialog {
 
   bool valid() const { return viewer.valid(); }
   VFileViewer& fileViewer() { return viewer; }
+  const VFileViewer& fileViewer() const { return viewer; }
 
   // A window for a viewer written by VFileViewer::write; null when the stream holds none.
   static VFileWindow* read(std::istream& in, finalcut::FWidget* parent);

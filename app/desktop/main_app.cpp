@@ -1,13 +1,19 @@
 #include "app/desktop/main_app.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <utility>
 
 #include "app/desktop/about_box.h"
 #include "app/desktop/chdir_dialog.h"
 #include "app/desktop/clock_view.h"
+#include "app/desktop/compare_dialog.h"
+#include "app/desktop/compare_run.h"
 #include "app/desktop/dos_shell.h"
 #include "app/desktop/help_window.h"
+#include "gedcom/conversion.h"
 
 namespace {
 
@@ -16,6 +22,15 @@ namespace {
 int g_no_arguments = 1;
 char g_program_name[] = "kinfold";
 char* g_arguments[] = {g_program_name, nullptr};
+
+// Even with nothing typed, the desktop gets a turn this often during a compare: the clock, a
+// resized terminal and an Esc waiting to be told from the start of a key sequence need one.
+constexpr auto kPumpInterval = std::chrono::milliseconds(50);
+
+bool inputWaiting() {
+  pollfd terminal{STDIN_FILENO, POLLIN, 0};
+  return ::poll(&terminal, 1, 0) > 0;
+}
 
 }  // namespace
 
@@ -49,6 +64,7 @@ void DesktopWidget::initMenuBar() {
   closeItem.addCallback("clicked", this, &DesktopWidget::closeActiveWindow);
   closeItem.addAccelerator(finalcut::FKey::Meta_f3);  // how Alt-F3 arrives under TERM=screen*
   videoItem.addCallback("clicked", this, &DesktopWidget::toggleVideoMode);
+  openCompare.addCallback("clicked", this, &DesktopWidget::openCompareDialog);
   dosShellItem.addCallback("clicked", this, &DesktopWidget::dosShell);
   changeDir.addCallback("clicked", this, &DesktopWidget::changeDirectory);
 }
@@ -104,7 +120,25 @@ void DesktopWidget::toggleVideoMode() {
 
 void DesktopWidget::onKeyPress(finalcut::FKeyEvent* event) { finalcut::FWidget::onKeyPress(event); }
 
-void DesktopWidget::changeDirectory() { showChangeDirDialog(this); }
+// One compare dialog at a time: a second one would open a second index object on each database.
+void DesktopWidget::openCompareDialog() {
+  if (compareDialog != nullptr) {
+    compareDialog->show();
+    compareDialog->activateDialog();
+    compareDialog->raiseWindow();
+    getRootWidget()->redraw();
+    return;
+  }
+  install_gedcom_error_handler();
+  compareDialog = new VCompareDialog{this, [this] { compareDialog = nullptr; }};
+  compareDialog->show();
+}
+
+// The compare's report is opened by name in the working directory when the compare ends.
+void DesktopWidget::changeDirectory() {
+  if (refuse_while_comparing(this)) return;
+  showChangeDirDialog(this);
+}
 
 void DesktopWidget::dosShell() {
   runCommandInterpreter();
@@ -122,11 +156,13 @@ void DesktopWidget::dosShell() {
 void DesktopWidget::help() { showHelp(this, helpContextOf(getFocusWidget())); }
 
 void DesktopWidget::quit() {
+  if (refuse_while_comparing(this)) return;
   std::fflush(nullptr);  // every buffered stream of the program goes out before the end
   finalcut::FApplication::exit(0);
 }
 
 VMainApp::VMainApp() : finalcut::FApplication{g_no_arguments, g_arguments} {
+  messageUi.pendingEventHandler = [this] { handlePendingEvent(); };
   install_message_ui(&messageUi);
   desktop = std::make_unique<DesktopWidget>(this);
   finalcut::FWidget::setMainWidget(desktop.get());
@@ -134,3 +170,28 @@ VMainApp::VMainApp() : finalcut::FApplication{g_no_arguments, g_arguments} {
 }
 
 VMainApp::~VMainApp() { install_message_ui(nullptr); }
+
+void VMainApp::handlePendingEvent() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now < nextPump && !inputWaiting()) return;
+  nextPump = now + kPumpInterval;
+  refresh_compare_window();
+  pump();
+}
+
+void VMainApp::pump() {
+  if (isQuit()) return;  // a nested loop would forget that the program is ending
+  pumpModalLevel = getModalDialogCounter();
+  pumping = true;
+  enterLoop();
+  pumping = false;
+}
+
+// Runs after every turn of every event loop: ends the pump's own loop after its one turn, but
+// not a modal dialog's loop opened inside it (help, a message box), which runs until it is done.
+void VMainApp::processExternalUserEvent() {
+  if (pumping && getModalDialogCounter() == pumpModalLevel) {
+    pumping = false;
+    exitLoop();
+  }
+}

@@ -4,6 +4,7 @@
 
 #include <final/final.h>
 
+#include <chrono>
 #include <memory>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "app/desktop/status_line.h"
 
 class VClockView;
+class VCompareDialog;
 
 // A pull-down menu in which F1 shows the help topic of the highlighted item (the toolkit's
 // menus keep every key while they are open, the status line's F1 among them).
@@ -32,6 +34,7 @@ class DesktopWidget : public finalcut::FWidget {
   void initMenuBar();
   void initStatusLine();
   void help();
+  void openCompareDialog();
   void dosShell();
   void changeDirectory();
   void quit();
@@ -55,6 +58,7 @@ class DesktopWidget : public finalcut::FWidget {
   finalcut::FMenuItem videoItem{finalcut::FKey::Meta_v, "&Video Mode", &optionsMenu};
   VStatusLine statusLine{this};
   VClockView* clock = nullptr;
+  VCompareDialog* compareDialog = nullptr;  // the one compare dialog, while it exists
   bool tallScreen = false;
 };
 
@@ -63,7 +67,21 @@ class VMainApp : public finalcut::FApplication {
   VMainApp();
   ~VMainApp() override;
 
+  // Called by the compare for every candidate: when the user has typed or clicked something,
+  // and at least every few dozen milliseconds anyway (timers, the compare window's fields), the
+  // desktop handles everything pending before the compare goes on.
+  void handlePendingEvent();
+
+ protected:
+  void processExternalUserEvent() override;
+
  private:
+  // One turn of the event loop, nested in the work that calls it.
+  void pump();
+
   DesktopMessageUi messageUi;
   std::unique_ptr<DesktopWidget> desktop;
+  bool pumping = false;
+  decltype(finalcut::FWidget::getModalDialogCounter()) pumpModalLevel = 0;
+  std::chrono::steady_clock::time_point nextPump{};
 };

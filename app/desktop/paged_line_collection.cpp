@@ -1,5 +1,7 @@
 #include "app/desktop/paged_line_collection.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string_view>
 #include <utility>
@@ -106,4 +108,11 @@ const char* VPagedLineCollection::at(std::int32_t line_no) {
   const std::uint32_t index = line - cur_page_first_;
   if (index >= lines_.size()) return nullptr;  // the file has changed since the scan
   return lines_[index].c_str();
+}
+
+bool VPagedLineCollection::isFile(const std::string& path) const {
+  struct stat named{};
+  struct stat open{};
+  if (stream_ == nullptr || ::stat(path.c_str(), &named) != 0 || ::fstat(fileno(stream_), &open) != 0) return false;
+  return named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }

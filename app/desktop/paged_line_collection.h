@@ -39,6 +39,9 @@ class VPagedLineCollection {
   VPagedLineCollection& operator=(const VPagedLineCollection&) = delete;
 
   bool valid() const { return valid_; }
+  // True when path names the very file the collection reads (the same file under another name
+  // too), so that a caller about to rewrite that file knows the collection's lines go stale.
+  bool isFile(const std::string& path) const;
   std::int32_t lineCount() const { return static_cast<std::int32_t>(line_count_); }
   std::int32_t maxWidth() const { return max_width_; }
 

@@ -1,0 +1,137 @@
+#include "app/desktop/compare_dialog.h"
+
+#include <sys/stat.h>
+
+#include <utility>
+
+#include "app/database_messages.h"
+#include "app/desktop/compare_run.h"
+#include "app/desktop/database_choice.h"
+#include "app/desktop/help_window.h"
+#include "app/desktop/placement.h"
+#include "gedcom/conversion.h"
+#include "match/person_index.h"
+
+namespace {
+
+constexpr std::int32_t kIndexBuckets = 101;
+constexpr std::int32_t kIndexMemory = 8000;
+constexpr std::int16_t kDefaultThreshold = 200;  // the rules file's "threshhold" line replaces it
+constexpr int kYourRow = 2;
+constexpr int kTheirRow = 4;
+constexpr DesktopRect kNameText{25, 0, 67, 1};  // on the side's row
+
+bool fileExists(const std::string& path) {
+  struct stat status{};
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// The path as it fits the columns: its end, where the file's name is, behind "..." when cut.
+std::string fitPath(const std::string& path, std::size_t columns) {
+  const finalcut::FString text{path};
+  const std::size_t width = finalcut::getColumnWidth(text);
+  if (width <= columns) return path;
+  const std::size_t keep = columns - 3;
+  return "..." + finalcut::getColumnSubString(text, width - keep + 1, keep).toString();
+}
+
+}  // namespace
+
+VCompareDialog::VCompareDialog(finalcut::FWidget* parent, std::function<void()> on_destroyed)
+    : finalcut::FDialog{"Choose Two GEDCOM Files To Compare", parent}, onDestroyed{std::move(on_destroyed)} {
+  placeOnDesktop(this, {4, 2, 76, 11});
+  yourIndex = new SurnameIndex{"yourDB.hsh", kIndexBuckets, kIndexMemory};
+  theirIndex = new SurnameIndex{"theirDB.hsh", kIndexBuckets, kIndexMemory};
+  set_their_index(theirIndex);
+
+  placeButton(&theirButton, {1, 4, 24, 6});
+  placeButton(&yourButton, {1, 2, 23, 4});
+  placeButton(&startButton, {44, 6, 63, 8});
+  placeButton(&cancelButton, {27, 6, 39, 8});
+  placeInDialog(&yourRecords, {kNameText.left, kYourRow, kNameText.right, kYourRow + 1});
+  placeInDialog(&theirRecords, {kNameText.left, kTheirRow, kNameText.right, kTheirRow + 1});
+  setHelpContext(&theirButton, 29);
+  setHelpContext(&yourButton, 30);
+  setHelpContext(&startButton, 31);
+
+  theirButton.addCallback("clicked", this, &VCompareDialog::chooseTheirFile);
+  yourButton.addCallback("clicked", this, &VCompareDialog::chooseYourFile);
+  startButton.addCallback("clicked", this, &VCompareDialog::startCompare);
+  cancelButton.addCallback("clicked", this, &VCompareDialog::cancel);
+  theirButton.setFocus();
+}
+
+VCompareDialog::~VCompareDialog() {
+  for (const finalcut::FWidget* button : {&theirButton, &yourButton, &startButton}) clearHelpContext(button);
+  if (their_index() == theirIndex) set_their_index(nullptr);
+  delete yourIndex;  // each closes its files, its table's header written
+  delete theirIndex;
+  yourIndex = theirIndex = nullptr;
+  if (onDestroyed) onDestroyed();
+}
+
+void VCompareDialog::onKeyPress(finalcut::FKeyEvent* event) {
+  if (event->key() == finalcut::FKey::Escape) {
+    cancel();
+    event->accept();
+    return;
+  }
+  finalcut::FDialog::onKeyPress(event);
+}
+
+// However the dialog is closed (Cancel, Esc, its close icon, the Close command), it goes with
+// its indexes, unless a compare reads them now.
+void VCompareDialog::onClose(finalcut::FCloseEvent* event) {
+  if (refuse_while_comparing(this)) {
+    event->ignore();
+    return;
+  }
+  finalcut::FDialog::onClose(event);
+}
+
+void VCompareDialog::cancel() { close(); }
+
+void VCompareDialog::chooseYourFile() {
+  if (refuse_while_comparing(this)) return;
+  const auto chosen = choose_gedcom_file(this);
+  if (!chosen) return;
+  yourGedcomName = *chosen;
+  showChosenPath(yourNameText, kYourRow, yourGedcomName);
+  // A file that cannot be converted is refused before the database is touched.
+  refuse_utf16_gedcom(yourGedcomName.c_str());
+  if (fileExists(yourStdName)) ask_database_option(this, yourIndex);
+  gedcom_to_database(yourGedcomName.c_str(), yourStdName.c_str(), yourIndex);
+}
+
+void VCompareDialog::chooseTheirFile() {
+  if (refuse_while_comparing(this)) return;
+  const auto chosen = choose_gedcom_file(this);
+  if (!chosen) return;
+  refuse_utf16_gedcom(chosen->c_str());
+  if (fileExists(theirStdName)) ask_database_option(this, theirIndex);
+  theirGedcomName = *chosen;
+  showChosenPath(theirNameText, kTheirRow, theirGedcomName);
+  gedcom_to_database(theirGedcomName.c_str(), theirStdName.c_str(), theirIndex);
+}
+
+void VCompareDialog::startCompare() {
+  if (refuse_while_comparing(this)) return;
+  if (!fileExists(yourStdName)) return showError(kYourDatabaseMissing);
+  if (!fileExists(theirStdName)) return showError(kTheirDatabaseMissing);
+  compare_run(yourStdName, theirStdName, reportName, kDefaultThreshold);
+}
+
+void VCompareDialog::showChosenPath(VDynamicText*& name_text, int row, const std::string& path) {
+  if (name_text == nullptr) {
+    name_text = new VDynamicText{"", this};
+    placeInDialog(name_text, {kNameText.left, row, kNameText.right, row + 1});
+    name_text->show();
+  }
+  name_text->setText(fitPath(path, static_cast<std::size_t>(kNameText.width())));
+}
+
+void VCompareDialog::showError(const char* text) {
+  finalcut::FMessageBox box{"Error", text, finalcut::FMessageBox::ButtonType::Ok,
+                            finalcut::FMessageBox::ButtonType::Reject, finalcut::FMessageBox::ButtonType::Reject, this};
+  box.exec();
+}

@@ -1,0 +1,56 @@
+// The compare dialog, where the program's work happens: the user picks "your" GEDCOM file and
+// "their" GEDCOM file, each converted at once into a person database (yourDB / theirDB in the
+// current directory), and starts the compare, whose report Out.STD then opens in a viewer.
+//
+// The dialog is modeless and holds both databases' surname indexes open for as long as it
+// exists; the databases outlive the program, so a compare can run on ones made earlier.
+#pragma once
+
+#include <final/final.h>
+
+#include <functional>
+#include <string>
+
+#include "app/desktop/progress_windows.h"
+
+class SurnameIndex;
+
+class VCompareDialog final : public finalcut::FDialog {
+ public:
+  // on_destroyed runs when the dialog goes, however it goes.
+  VCompareDialog(finalcut::FWidget* parent, std::function<void()> on_destroyed);
+  ~VCompareDialog() override;
+  VCompareDialog(const VCompareDialog&) = delete;
+  VCompareDialog& operator=(const VCompareDialog&) = delete;
+
+ private:
+  void onKeyPress(finalcut::FKeyEvent* event) override;
+  void onClose(finalcut::FCloseEvent* event) override;
+
+  void cancel();
+  void chooseYourFile();
+  void chooseTheirFile();
+  void startCompare();
+  // Shows the chosen path over the side's label (the end of the path when it is too long).
+  void showChosenPath(VDynamicText*& name_text, int row, const std::string& path);
+  void showError(const char* text);
+
+  SurnameIndex* yourIndex = nullptr;
+  SurnameIndex* theirIndex = nullptr;
+  std::string yourStdName{"yourDB.STD"};
+  std::string reportName{"Out.STD"};
+  std::string theirStdName{"theirDB.STD"};
+  VDynamicText* yourNameText = nullptr;
+  VDynamicText* theirNameText = nullptr;
+  std::string yourGedcomName;
+  std::string theirGedcomName;
+  std::function<void()> onDestroyed;
+
+  // In tab order.
+  finalcut::FButton theirButton{"&Their GEDCOM File", this};
+  finalcut::FButton yourButton{"&Your GEDCOM File", this};
+  finalcut::FButton startButton{"&Start Compare", this};
+  finalcut::FButton cancelButton{"&Cancel", this};
+  VDynamicText yourRecords{"YOUR RECORDS", this};
+  VDynamicText theirRecords{"THEIR RECORDS", this};
+};

@@ -1,0 +1,124 @@
+#include "app/desktop/database_choice.h"
+
+#include "app/desktop/help_window.h"
+#include "app/desktop/placement.h"
+#include "match/person_index.h"
+
+namespace {
+
+constexpr int kFileDialogHelpContext = 13;
+constexpr int kOptionHelpContext = 33;
+
+DatabaseOption g_database_choice = DatabaseOption::addMoreRecords;
+
+// The toolkit's file dialog with the program's title and F1 help.
+class GedcomFileDialog final : public finalcut::FFileDialog {
+ public:
+  explicit GedcomFileDialog(finalcut::FWidget* parent)
+      : finalcut::FFileDialog{".", "*.[Gg][Ee][Dd]", DialogType::Open, parent} {
+    setText("Open a File");
+    setHelpContext(this, kFileDialogHelpContext);
+  }
+  ~GedcomFileDialog() override { clearHelpContext(this); }
+  GedcomFileDialog(const GedcomFileDialog&) = delete;
+  GedcomFileDialog& operator=(const GedcomFileDialog&) = delete;
+
+  bool run() {
+    const ResultCode result = exec();
+    // Gives the screen back at once: a conversion may follow, and it leaves the screen alone.
+    forceTerminalUpdate();
+    return result == ResultCode::Accept;
+  }
+
+  void onKeyPress(finalcut::FKeyEvent* event) override {
+    if (event->key() == finalcut::FKey::F1) {
+      showHelp(this, kFileDialogHelpContext);
+      event->accept();
+      return;
+    }
+    finalcut::FFileDialog::onKeyPress(event);
+  }
+};
+
+class DatabaseOptionDialog final : public finalcut::FDialog {
+ public:
+  explicit DatabaseOptionDialog(finalcut::FWidget* parent) : finalcut::FDialog{"Option To Add More Records", parent} {
+    placeOnDesktop(this, {22, 6, 60, 17});
+    // The group's frame carries the question as its label, with the two answers inside.
+    options.setGeometry(finalcut::FPoint{5, 3}, finalcut::FSize{28, 4});
+    addRecords.setGeometry(finalcut::FPoint{1, 1}, finalcut::FSize{24, 1});
+    beginNew.setGeometry(finalcut::FPoint{1, 2}, finalcut::FSize{24, 1});
+    addRecords.setChecked();
+    placeButton(&okButton, {14, 7, 24, 9});
+    okButton.addCallback("clicked", this, &DatabaseOptionDialog::confirm);
+    for (const finalcut::FWidget* widget : {static_cast<const finalcut::FWidget*>(&options),
+                                            static_cast<const finalcut::FWidget*>(&addRecords),
+                                            static_cast<const finalcut::FWidget*>(&beginNew),
+                                            static_cast<const finalcut::FWidget*>(&okButton)}) {
+      setHelpContext(widget, kOptionHelpContext);
+    }
+    setModal();
+    addRecords.setFocus();
+  }
+  ~DatabaseOptionDialog() override {
+    for (const finalcut::FWidget* widget : {static_cast<const finalcut::FWidget*>(&options),
+                                            static_cast<const finalcut::FWidget*>(&addRecords),
+                                            static_cast<const finalcut::FWidget*>(&beginNew),
+                                            static_cast<const finalcut::FWidget*>(&okButton)}) {
+      clearHelpContext(widget);
+    }
+  }
+  DatabaseOptionDialog(const DatabaseOptionDialog&) = delete;
+  DatabaseOptionDialog& operator=(const DatabaseOptionDialog&) = delete;
+
+  // The answer, or nothing when the dialog was cancelled (Esc, its close icon).
+  std::optional<DatabaseOption> ask() {
+    const ResultCode result = exec();
+    forceTerminalUpdate();
+    if (result != ResultCode::Accept) return std::nullopt;
+    return beginNew.isChecked() ? DatabaseOption::beginNewDatabase : DatabaseOption::addMoreRecords;
+  }
+
+ private:
+  void onKeyPress(finalcut::FKeyEvent* event) override {
+    const finalcut::FKey key = event->key();
+    if (key == finalcut::FKey::F1) {
+      showHelp(this, helpContextOf(getFocusWidget()));
+      event->accept();
+    } else if (key == finalcut::FKey::Return || key == finalcut::FKey::Enter) {
+      confirm();  // "O~k~" is the default button
+      event->accept();
+    } else {
+      finalcut::FDialog::onKeyPress(event);
+    }
+  }
+
+  void confirm() { done(ResultCode::Accept); }
+
+  finalcut::FButtonGroup options{"This DataBase Exists:", this};
+  finalcut::FRadioButton addRecords{"&Add More Records", &options};
+  finalcut::FRadioButton beginNew{"&Begin New Database", &options};
+  finalcut::FButton okButton{"O&k", this};
+};
+
+}  // namespace
+
+std::optional<std::string> choose_gedcom_file(finalcut::FWidget* parent) {
+  GedcomFileDialog dialog{parent};
+  if (!dialog.run()) return std::nullopt;
+  const std::string file = dialog.getSelectedFile().toString();
+  if (file.empty()) return std::nullopt;
+  // The selection is a name in the dialog's directory, or a path the user typed.
+  if (file.front() == '/') return file;
+  return dialog.getPath().toString() + file;
+}
+
+DatabaseOption database_choice() { return g_database_choice; }
+
+void ask_database_option(finalcut::FWidget* parent, SurnameIndex* index) {
+  DatabaseOptionDialog dialog{parent};
+  const std::optional<DatabaseOption> answer = dialog.ask();
+  if (!answer) return;
+  g_database_choice = *answer;
+  if (g_database_choice == DatabaseOption::beginNewDatabase) surname_index_clear(index);
+}
