@@ -17,6 +17,9 @@ class GedcomFileDialog final : public finalcut::FFileDialog {
   explicit GedcomFileDialog(finalcut::FWidget* parent)
       : finalcut::FFileDialog{".", "*.[Gg][Ee][Dd]", DialogType::Open, parent} {
     setText("Open a File");
+    for (auto* child : getChildren()) {
+      if (auto* name = dynamic_cast<finalcut::FLineEdit*>(child)) name->setLabelText("&Name");
+    }
     setHelpContext(this, kFileDialogHelpContext);
   }
   ~GedcomFileDialog() override { clearHelpContext(this); }
@@ -37,6 +40,34 @@ class GedcomFileDialog final : public finalcut::FFileDialog {
       return;
     }
     finalcut::FFileDialog::onKeyPress(event);
+  }
+};
+
+// A radio button that is chosen as soon as the cursor reaches it, the arrow keys moving the
+// choice through the group, and that leaves Enter to its dialog, whose default button takes it
+// (the toolkit's radio buttons only move the cursor and take Enter as a click on themselves).
+class OptionButton final : public finalcut::FRadioButton {
+ public:
+  using finalcut::FRadioButton::FRadioButton;
+
+  void onFocusIn(finalcut::FFocusEvent* event) override {
+    finalcut::FRadioButton::onFocusIn(event);
+    if (isChecked()) return;
+    for (auto* sibling : getParentWidget()->getChildren()) {
+      auto* option = dynamic_cast<OptionButton*>(sibling);
+      if (option != nullptr && option != this) option->unsetChecked();
+    }
+    setChecked();
+    getParentWidget()->redraw();
+  }
+
+  void onKeyPress(finalcut::FKeyEvent* event) override {
+    const finalcut::FKey key = event->key();
+    if (key == finalcut::FKey::Return || key == finalcut::FKey::Enter) {
+      event->ignore();
+      return;
+    }
+    finalcut::FRadioButton::onKeyPress(event);
   }
 };
 
@@ -96,8 +127,8 @@ class DatabaseOptionDialog final : public finalcut::FDialog {
   void confirm() { done(ResultCode::Accept); }
 
   finalcut::FButtonGroup options{"This DataBase Exists:", this};
-  finalcut::FRadioButton addRecords{"&Add More Records", &options};
-  finalcut::FRadioButton beginNew{"&Begin New Database", &options};
+  OptionButton addRecords{"&Add More Records", &options};
+  OptionButton beginNew{"&Begin New Database", &options};
   finalcut::FButton okButton{"O&k", this};
 };
 

@@ -8,14 +8,6 @@
 
 #include "app/desktop/progress_windows.h"
 
-namespace {
-
-// How often the compare window's fields reach the screen: often enough to look alive, seldom
-// enough to cost the compare next to nothing.
-constexpr auto kFieldRefreshInterval = std::chrono::milliseconds(50);
-
-}  // namespace
-
 DesktopMessageUi::DesktopMessageUi() = default;
 DesktopMessageUi::~DesktopMessageUi() = default;
 
@@ -33,13 +25,8 @@ void DesktopMessageUi::show_fatal(const char* text) {
 
 void DesktopMessageUi::end_process(int) { restore_terminal(); }
 
-void DesktopMessageUi::show_field(MessageChannel channel, const char* text) {
-  show_progress_field(channel, text);
-  const auto now = std::chrono::steady_clock::now();
-  if (now < nextRefresh) return;
-  nextRefresh = now + kFieldRefreshInterval;
-  refresh_compare_window();
-}
+// The text waits in its field for the application's next turn (handle_pending_event).
+void DesktopMessageUi::show_field(MessageChannel channel, const char* text) { show_progress_field(channel, text); }
 
 void DesktopMessageUi::handle_pending_event() {
   if (pendingEventHandler) pendingEventHandler();

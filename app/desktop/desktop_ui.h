@@ -3,7 +3,6 @@
 // had it: normal screen, echo and line editing, no mouse reporting.
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -29,7 +28,6 @@ class DesktopMessageUi : public MessageUi {
 
  private:
   std::unique_ptr<VProgressWindow> conversionWindow;
-  std::chrono::steady_clock::time_point nextRefresh{};
 };
 
 // Gives the terminal back (normal screen, cursor, no mouse reporting, the settings it had before

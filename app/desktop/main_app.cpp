@@ -24,8 +24,14 @@ char g_program_name[] = "kinfold";
 char* g_arguments[] = {g_program_name, nullptr};
 
 // Even with nothing typed, the desktop gets a turn this often during a compare: the clock, a
-// resized terminal and an Esc waiting to be told from the start of a key sequence need one.
+// resized terminal, an Esc waiting to be told from the start of a key sequence and the compare
+// window's fields need one.
 constexpr auto kPumpInterval = std::chrono::milliseconds(50);
+
+// A candidate is scored in well under a microsecond, and a look at the terminal costs a system
+// call: it is looked at after every few candidates, a few microseconds apart. Nothing reaches the
+// screen in between, so a key typed is still handled before the next name is shown.
+constexpr int kCandidatesPerLook = 16;
 
 bool inputWaiting() {
   pollfd terminal{STDIN_FILENO, POLLIN, 0};
@@ -172,6 +178,8 @@ VMainApp::VMainApp() : finalcut::FApplication{g_no_arguments, g_arguments} {
 VMainApp::~VMainApp() { install_message_ui(nullptr); }
 
 void VMainApp::handlePendingEvent() {
+  if (++candidatesSinceLook < kCandidatesPerLook) return;
+  candidatesSinceLook = 0;
   const auto now = std::chrono::steady_clock::now();
   if (now < nextPump && !inputWaiting()) return;
   nextPump = now + kPumpInterval;

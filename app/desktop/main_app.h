@@ -69,7 +69,8 @@ class VMainApp : public finalcut::FApplication {
 
   // Called by the compare for every candidate: when the user has typed or clicked something,
   // and at least every few dozen milliseconds anyway (timers, the compare window's fields), the
-  // desktop handles everything pending before the compare goes on.
+  // desktop handles everything pending and brings the fields to the screen before the compare
+  // goes on.
   void handlePendingEvent();
 
  protected:
@@ -84,4 +85,5 @@ class VMainApp : public finalcut::FApplication {
   bool pumping = false;
   decltype(finalcut::FWidget::getModalDialogCounter()) pumpModalLevel = 0;
   std::chrono::steady_clock::time_point nextPump{};
+  int candidatesSinceLook = 0;
 };
