@@ -101,6 +101,7 @@ void VCompareDialog::chooseYourFile() {
   refuse_utf16_gedcom(yourGedcomName.c_str());
   if (fileExists(yourStdName)) ask_database_option(this, yourIndex);
   gedcom_to_database(yourGedcomName.c_str(), yourStdName.c_str(), yourIndex);
+  comeForward();
 }
 
 void VCompareDialog::chooseTheirFile() {
@@ -112,6 +113,21 @@ void VCompareDialog::chooseTheirFile() {
   theirGedcomName = *chosen;
   showChosenPath(theirNameText, kTheirRow, theirGedcomName);
   gedcom_to_database(theirGedcomName.c_str(), theirStdName.c_str(), theirIndex);
+  comeForward();
+}
+
+// The toolkit gives the focus to some other window when a modal dialog or a progress window
+// goes (the report's viewer, say): the user goes on working here.
+void VCompareDialog::comeForward() {
+  show();
+  activateDialog();
+  raiseWindow();
+  if (finalcut::FWidget* focus = getWindowFocusWidget(); focus != nullptr && focus != this) {
+    focus->setFocus();
+  } else {
+    theirButton.setFocus();
+  }
+  getRootWidget()->redraw();
 }
 
 void VCompareDialog::startCompare() {

@@ -23,6 +23,9 @@ class VCompareDialog final : public finalcut::FDialog {
   VCompareDialog(const VCompareDialog&) = delete;
   VCompareDialog& operator=(const VCompareDialog&) = delete;
 
+  // Brings the dialog in front of every other window, with the focus on its last focused button.
+  void comeForward();
+
  private:
   void onKeyPress(finalcut::FKeyEvent* event) override;
   void onClose(finalcut::FCloseEvent* event) override;

@@ -39,11 +39,12 @@ void closeViewersOf(const std::string& path) {
     auto* window = dynamic_cast<VFileWindow*>(child);
     if (window != nullptr && window->fileViewer().showsFile(path)) stale.push_back(window);
   }
+  // Closed the toolkit's way (hidden now, deleted at its next turn), which moves the focus on
+  // safely; hidden, a viewer no longer reads its file.
   for (VFileWindow* window : stale) {
     clearHelpContext(window);
-    delete window;
+    window->close();
   }
-  if (!stale.empty()) desktop->redraw();
 }
 
 void showReport(const std::string& path) {
@@ -55,7 +56,9 @@ void showReport(const std::string& path) {
   }
   setHelpContext(window, kReportHelpContext);
   window->show();
-  window->setFocus();
+  window->activateDialog();
+  window->raiseWindow();
+  window->fileViewer().setFocus();
   desktop->redraw();
 }
 

@@ -1,5 +1,7 @@
 #include "app/desktop/database_choice.h"
 
+#include <sys/stat.h>
+
 #include "app/desktop/help_window.h"
 #include "app/desktop/placement.h"
 #include "match/person_index.h"
@@ -18,19 +20,30 @@ class GedcomFileDialog final : public finalcut::FFileDialog {
       : finalcut::FFileDialog{".", "*.[Gg][Ee][Dd]", DialogType::Open, parent} {
     setText("Open a File");
     for (auto* child : getChildren()) {
-      if (auto* name = dynamic_cast<finalcut::FLineEdit*>(child)) name->setLabelText("&Name");
+      if (auto* edit = dynamic_cast<finalcut::FLineEdit*>(child)) nameInput = edit;
+      if (auto* list = dynamic_cast<finalcut::FListBox*>(child)) fileList = list;
     }
+    if (nameInput != nullptr) nameInput->setLabelText("&Name");
     setHelpContext(this, kFileDialogHelpContext);
   }
   ~GedcomFileDialog() override { clearHelpContext(this); }
   GedcomFileDialog(const GedcomFileDialog&) = delete;
   GedcomFileDialog& operator=(const GedcomFileDialog&) = delete;
 
-  bool run() {
+  // The chosen file's path, or nothing when the user cancels.
+  std::optional<std::string> run() {
     const ResultCode result = exec();
     // Gives the screen back at once: a conversion may follow, and it leaves the screen alone.
     forceTerminalUpdate();
-    return result == ResultCode::Accept;
+    if (result != ResultCode::Accept) return std::nullopt;
+    // A name typed into the input line that the list holds; else the list's highlighted file.
+    const std::string typed = nameInput != nullptr ? nameInput->getText().trim().toString() : std::string{};
+    const std::string directory = getPath().toString();
+    if (!typed.empty() && isFile(directory + typed)) return directory + typed;
+    if (fileList == nullptr || fileList->getCount() == 0) return std::nullopt;
+    const std::string selected = getSelectedFile().toString();
+    if (selected.empty()) return std::nullopt;
+    return directory + selected;
   }
 
   void onKeyPress(finalcut::FKeyEvent* event) override {
@@ -41,6 +54,15 @@ class GedcomFileDialog final : public finalcut::FFileDialog {
     }
     finalcut::FFileDialog::onKeyPress(event);
   }
+
+ private:
+  static bool isFile(const std::string& path) {
+    struct stat status{};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+  }
+
+  finalcut::FLineEdit* nameInput = nullptr;
+  finalcut::FListBox* fileList = nullptr;
 };
 
 // A radio button that is chosen as soon as the cursor reaches it, the arrow keys moving the
@@ -136,12 +158,7 @@ class DatabaseOptionDialog final : public finalcut::FDialog {
 
 std::optional<std::string> choose_gedcom_file(finalcut::FWidget* parent) {
   GedcomFileDialog dialog{parent};
-  if (!dialog.run()) return std::nullopt;
-  const std::string file = dialog.getSelectedFile().toString();
-  if (file.empty()) return std::nullopt;
-  // The selection is a name in the dialog's directory, or a path the user typed.
-  if (file.front() == '/') return file;
-  return dialog.getPath().toString() + file;
+  return dialog.run();
 }
 
 DatabaseOption database_choice() { return g_database_choice; }

@@ -57,6 +57,10 @@ DesktopWidget::DesktopWidget(finalcut::FWidget* application) : finalcut::FWidget
   showAboutBox(this);
 }
 
+// The compare dialog goes first, while the desktop it reports its end to still exists: it
+// closes both databases' indexes, writing their headers.
+DesktopWidget::~DesktopWidget() { delete compareDialog; }
+
 void DesktopWidget::initMenuBar() {
   const std::pair<const finalcut::FWidget*, int> contexts[] = {
       {&fileMenu, 4},    {&openCompare, 5}, {&changeDir, 6}, {&dosShellItem, 7},     {&exitItem, 8},  {&windowsMenu, 9},
@@ -128,16 +132,11 @@ void DesktopWidget::onKeyPress(finalcut::FKeyEvent* event) { finalcut::FWidget::
 
 // One compare dialog at a time: a second one would open a second index object on each database.
 void DesktopWidget::openCompareDialog() {
-  if (compareDialog != nullptr) {
-    compareDialog->show();
-    compareDialog->activateDialog();
-    compareDialog->raiseWindow();
-    getRootWidget()->redraw();
-    return;
+  if (compareDialog == nullptr) {
+    install_gedcom_error_handler();
+    compareDialog = new VCompareDialog{this, [this] { compareDialog = nullptr; }};
   }
-  install_gedcom_error_handler();
-  compareDialog = new VCompareDialog{this, [this] { compareDialog = nullptr; }};
-  compareDialog->show();
+  compareDialog->comeForward();
 }
 
 // The compare's report is opened by name in the working directory when the compare ends.

@@ -28,6 +28,9 @@ class VMenu : public finalcut::FMenu {
 class DesktopWidget : public finalcut::FWidget {
  public:
   explicit DesktopWidget(finalcut::FWidget* application);
+  ~DesktopWidget() override;
+  DesktopWidget(const DesktopWidget&) = delete;
+  DesktopWidget& operator=(const DesktopWidget&) = delete;
 
  private:
   void onKeyPress(finalcut::FKeyEvent* event) override;

@@ -42,6 +42,9 @@ VPagedLineCollection::~VPagedLineCollection() {
 
 void VPagedLineCollection::scan(std::uint32_t most_lines) {
   stream_ = std::fopen(file_name_.c_str(), "rb");
+  // The stream's buffer is the collection's own: when the program ends on a fatal error, the
+  // flush of every stream then leaves no buffer behind that nothing owns.
+  if (stream_ != nullptr) std::setvbuf(stream_, stream_buffer_.data(), _IOFBF, stream_buffer_.size());
   std::FILE* scan_stream = stream_ != nullptr ? std::fopen(file_name_.c_str(), "rb") : nullptr;
   if (scan_stream == nullptr) {
     if (report_error_) report_error_("Invalid drive or directory");

@@ -67,6 +67,7 @@ class VPagedLineCollection {
   std::string file_name_;
   std::uint32_t page_size_;
   ErrorReporter report_error_;
+  std::vector<char> stream_buffer_ = std::vector<char>(BUFSIZ);
   std::FILE* stream_ = nullptr;  // stays open for page loads
   std::vector<PageStart> page_starts_;
   std::vector<std::string> lines_;  // the lines of the page now loaded

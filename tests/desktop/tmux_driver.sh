@@ -54,3 +54,28 @@ expect_running() {  # expect_running NAME: the program has not ended (its status
     failures=$((failures + 1))
   fi
 }
+
+settle() {  # settle: wait (up to 60 s) until the screen stands still and no progress window is up
+  local deadline=$((SECONDS + 60)) before after
+  while ((SECONDS < deadline)); do
+    before=$(screen | tail -n +2)
+    sleep 0.3
+    after=$(screen | tail -n +2)
+    if [ "$before" == "$after" ] && ! grep -qE 'GEDCOM To DataBase|Searching For A Match' <<<"$after"; then return 0; fi
+  done
+  return 1
+}
+
+app_pid() {  # the program's process id (the child of the pane's shell)
+  pgrep -P "$(tmux_ display -p -t app '#{pane_pid}')" | head -n 1
+}
+
+open_files_named() {  # open_files_named PATTERN: how many of the program's open files match
+  local pid count=0 target
+  pid=$(app_pid)
+  for fd in /proc/"$pid"/fd/*; do
+    target=$(readlink "$fd" 2>/dev/null) || continue
+    [[ $target =~ $1 ]] && count=$((count + 1))
+  done
+  echo "$count"
+}

@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# The whole road in the desktop: the compare dialog, both GEDCOM files chosen and converted, the
+# compare and its report, checked byte for byte against kinfold-cli; the missing-database boxes,
+# adding to and beginning anew a database, a second compare under an open report, Esc closing
+# the dialog with its indexes, and a fatal rules error during a compare. The road runs on the
+# shipped samples and, when they are there, on two real public GEDCOM files.
+set -u
+kinfold=$1
+cli=$2
+data=$3
+shared=$4
+. "$(dirname "$0")/tmux_driver.sh"
+enter_work_dir
+
+table() { "$cli" table "$1" | grep -v '^file_handle:'; }
+without_date() { grep -avE '^ +[0-9]{1,2} [A-Z]{3} [0-9]{4} *'$'\r''?$' "$1"; }
+
+prepare() {  # prepare DIR: a working folder with what the program reads
+  mkdir -p "$1"
+  cp "$data"/km.grm "$data"/rules "$data"/submit "$data"/KINFOLD.HLP "$1"
+}
+
+choose() {  # choose BUTTON-KEY NAME: the file dialog, the name typed over its wildcard, Enter
+  send "$1"
+  expect_screen "the file dialog opens" "Open a File"
+  sleep 0.2
+  send End
+  send -N 80 BSpace
+  send -l "$2"
+  send Enter
+}
+
+start() {  # start: the program in the current folder, its About box closed, the compare dialog open
+  start_app "$kinfold"
+  expect_screen "the status line" "F1 Help"
+  send Escape
+  sleep 0.3
+  send F3
+  expect_screen "F3 opens the compare dialog" "Choose Two GEDCOM Files To Compare"
+  sleep 0.3
+}
+
+# The road: your file, their file, Start Compare; the report shows, and it, the databases and
+# their indexes (written when Esc closes the dialog) are what kinfold-cli makes of the same files.
+road() {  # road NAME YOUR-FILE THEIR-FILE (both in the current folder)
+  local name=$1 here
+  here=$(pwd -P)
+  mkdir reference
+  (cd reference && cp ../km.grm ../rules ../submit . && "$cli" match "$here/$2" "$here/$3" >/dev/null)
+  start
+  choose M-y "$2"
+  expect_screen "$name: your file's path over YOUR RECORDS" "$here/$2"
+  settle
+  choose M-t "$3"
+  expect_screen "$name: their file's path over THEIR RECORDS" "$here/$3"
+  settle
+  send M-s
+  expect_screen "$name: the report opens" "Out.STD"
+  settle
+  check "$name: the report is kinfold-cli's" "$(without_date reference/Out.STD | md5sum)" "$(without_date Out.STD | md5sum)"
+  check "$name: the report keeps one date line" 1 "$(diff <(without_date Out.STD) Out.STD | grep -c '^>')"
+  send F3
+  sleep 0.3
+  send Escape
+  settle
+  check "$name: Esc closes the compare dialog" 0 "$(screen | grep -c 'Choose Two GEDCOM Files')"
+  check "$name: and both databases' files" 0 "$(open_files_named '(your|their)DB\.')"
+  for file in yourDB.STD yourDB.SRT theirDB.STD theirDB.SRT; do
+    check "$name: $file is kinfold-cli's" "$(md5sum <reference/$file)" "$(md5sum <$file)"
+  done
+  # A table's header keeps the number of the file handle it was written through, which depends
+  # on what else the program had open.
+  for file in yourDB.hsh theirDB.hsh; do
+    check "$name: $file holds kinfold-cli's table" "$(table reference/$file)" "$(table $file)"
+  done
+}
+
+cp "$data"/samples/mueller-weber.ged .
+cp "$data"/samples/mueller-maier.ged THEIRS.GED  # the dialog lists *.GED in any letter case
+echo "not a GEDCOM file" >notes.txt
+prepare .
+
+start
+send F3
+sleep 0.3
+check "a second F3 brings the same dialog forward" 1 "$(screen | grep -c 'Choose Two GEDCOM Files To Compare')"
+send M-s
+expect_screen "Start Compare without your database" "You have not chosen your GEDCOM file. First click Your GEDCOM File Button"
+send Enter
+sleep 0.3
+send M-y
+expect_screen "the file dialog lists your file" "mueller-weber.ged"
+expect_screen "and upper-case .GED files" "THEIRS.GED"
+check "and nothing else" 0 "$(screen | grep -c 'notes.txt')"
+sleep 0.3
+send Escape
+settle
+check "a cancelled choice converts nothing" 0 "$(ls yourDB.STD 2>/dev/null | wc -l)"
+choose M-y mueller-weber.ged
+settle
+send M-s
+expect_screen "Start Compare without their database" "You have not chosen their GEDCOM file. First click Their GEDCOM File Button"
+send Enter
+sleep 0.3
+send M-x
+expect_screen "Alt-X ends the program" "EXIT=0"
+stop_app
+rm -f yourDB.* theirDB.*
+
+road "samples" mueller-weber.ged THEIRS.GED
+
+# Adding to and beginning anew: the dialog comes back over the databases left by the road.
+persons=$(wc -l <yourDB.STD)
+send F3
+expect_screen "F3 opens the dialog again" "Choose Two GEDCOM Files To Compare"
+sleep 0.3
+choose M-y mueller-weber.ged
+expect_screen "an existing database asks" "This DataBase Exists:"
+expect_screen "to add" "Add More Records"
+expect_screen "or to begin anew" "Begin New Database"
+sleep 0.2
+send Enter
+settle
+check "Add More Records doubles the persons" $((2 * persons)) "$(wc -l <yourDB.STD)"
+choose M-y mueller-weber.ged
+expect_screen "the question again" "This DataBase Exists:"
+sleep 0.2
+send Down
+sleep 0.2
+send Enter
+settle
+check "Begin New Database keeps only the new file's persons" "$persons" "$(wc -l <yourDB.STD)"
+
+# A second compare while the first report is open: the old viewer goes, the new one shows the
+# new report.
+send M-s
+expect_screen "the report opens" "Out.STD"
+settle
+send F3  # the dialog is behind the report
+sleep 0.3
+send M-s
+settle
+check "one viewer on the report" 1 "$(open_files_named 'Out\.STD$')"
+check "the viewer shows the new report" 1 "$(screen | grep -c 'KINMATCH?')"
+send C-PageDown
+expect_screen "paging to the end shows the report's last pair" "$(grep -a '|' Out.STD | tail -n 1 | tr -d '\r' | sed 's/ *$//')"
+
+# A faulty rules file: the compare's fatal box, its text as the report's last line, status 255,
+# the terminal given back.
+printf '50:A.surname B.surname s=\r\n10:A.givenName B.givenName\r\n' >rules
+send F3
+sleep 0.3
+send M-s
+expect_screen "the fatal text in a box" "Wrong number of arguments, rule# 1"
+send Enter
+expect_screen "OK ends the program with status 255" "EXIT=255"
+check "the terminal is given back" "00" "$(tmux_ display -p -t app '#{alternate_on}#{mouse_any_flag}')"
+check "the text is the report's last line" "Wrong number of arguments, rule# 1" "$(tail -n 1 Out.STD | tr -d '\r')"
+stop_app
+
+# Two real files with persons in common.
+if [ -r "$shared/English+Tudor+Royal+Family.ged" ] && [ -r "$shared/EnglishTudorRoyalFamily.ged" ]; then
+  prepare "$work/real" && cd "$work/real" || exit 1
+  ln -s "$shared/English+Tudor+Royal+Family.ged" tudor-a.ged
+  ln -s "$shared/EnglishTudorRoyalFamily.ged" tudor-b.ged
+  road "real files" tudor-a.ged tudor-b.ged
+  check "real files: the report has pairs" 1 "$([ "$(grep -c 'Score:' Out.STD)" -gt 0 ] && echo 1)"
+else
+  echo "real GEDCOM files not found in $shared: skipped"
+fi
+finish "desktop compare"
