@@ -13,7 +13,6 @@ shared=$4
 enter_work_dir
 
 table() { "$cli" table "$1" | grep -v '^file_handle:'; }
-without_date() { grep -avE '^ +[0-9]{1,2} [A-Z]{3} [0-9]{4} *'$'\r''?$' "$1"; }
 
 prepare() {  # prepare DIR: a working folder with what the program reads
   mkdir -p "$1"

@@ -79,3 +79,7 @@ open_files_named() {  # open_files_named PATTERN: how many of the program's open
   done
   echo "$count"
 }
+
+without_date() {  # without_date REPORT: the report without its date line (the day may change)
+  grep -avE '^ +[0-9]{1,2} [A-Z]{3} [0-9]{4} *'$'\r''?$' "$1"
+}

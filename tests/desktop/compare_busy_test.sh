@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The desktop while a compare runs: Start Compare on databases left by an earlier run compares at
+# once; the progress window's fields move; F1 help opens at once and the compare goes on after
+# it; Alt-X and Esc on the compare dialog are refused with a message; the report that follows is
+# the one kinfold-cli writes for the same databases.
+set -u
+kinfold=$1
+cli=$2
+data=$3
+generator=$4
+. "$(dirname "$0")/tmux_driver.sh"
+if ! command -v python3 >/dev/null || [ ! -r "$generator" ]; then
+  echo "no python3 or GEDCOM generator ($generator): skipped"
+  exit 0
+fi
+enter_work_dir
+cp "$data"/km.grm "$data"/rules "$data"/submit "$data"/KINFOLD.HLP .
+
+# Databases big enough for a compare of several seconds, from an earlier run (kinfold-cli).
+python3 "$generator" --persons 20000 --seed 3 -o yours.ged 2>/dev/null
+python3 "$generator" --persons 20000 --seed 4 --overlap-with 3 -o theirs.ged 2>/dev/null
+"$cli" convert your yours.ged --new >/dev/null
+"$cli" convert their theirs.ged --new >/dev/null
+mkdir reference
+cp rules yourDB.* theirDB.* reference/
+(cd reference && "$cli" compare >/dev/null)
+
+field() { screen | grep -a "$1" | head -n 1; }
+
+start_app "$kinfold"
+expect_screen "the status line" "F1 Help"
+send Escape
+sleep 0.3
+send F3
+expect_screen "the compare dialog" "Choose Two GEDCOM Files To Compare"
+sleep 0.3
+send M-s
+expect_screen "Start Compare on earlier databases compares at once" "Searching For A Match"
+first=$(field "Your Relative:")$(field "Percent Completed:")
+sleep 1.2
+check "the progress fields move within a second" 1 \
+  "$([ "$first" != "$(field "Your Relative:")$(field "Percent Completed:")" ] && echo 1)"
+
+send F1
+expect_screen "F1 during the compare shows help" "Close"
+sleep 0.3
+send Escape
+expect_screen "the compare goes on after help" "Searching For A Match"
+sleep 0.3
+send M-x
+expect_screen "Alt-X waits for the compare" "The compare is still running: please wait until it is done."
+sleep 0.2
+send Enter
+sleep 0.3
+send Escape
+expect_screen "so does Esc on the compare dialog" "The compare is still running: please wait until it is done."
+sleep 0.2
+send Enter
+expect_screen "the compare goes on" "Searching For A Match"
+
+wait_for "KINMATCH?" 180
+expect_screen "the report opens when the compare is done" "KINMATCH?"
+expect_running "the desktop goes on"
+check "the report is kinfold-cli's" "$(without_date reference/Out.STD | md5sum)" "$(without_date Out.STD | md5sum)"
+finish "desktop compare while busy"
