@@ -54,9 +54,11 @@ VCompareDialog::VCompareDialog(finalcut::FWidget* parent, std::function<void()> 
   setHelpContext(&yourButton, 30);
   setHelpContext(&startButton, 31);
 
-  theirButton.addCallback("clicked", this, &VCompareDialog::chooseTheirFile);
-  yourButton.addCallback("clicked", this, &VCompareDialog::chooseYourFile);
-  startButton.addCallback("clicked", this, &VCompareDialog::startCompare);
+  // Each of these opens other windows (a file dialog, a question, a progress window, a message
+  // box, the report); when the user comes back, the dialog has the focus again.
+  theirButton.addCallback("clicked", [this] { chooseTheirFile(); comeForward(); });
+  yourButton.addCallback("clicked", [this] { chooseYourFile(); comeForward(); });
+  startButton.addCallback("clicked", [this] { startCompare(); });
   cancelButton.addCallback("clicked", this, &VCompareDialog::cancel);
   theirButton.setFocus();
 }
@@ -70,13 +72,27 @@ VCompareDialog::~VCompareDialog() {
   if (onDestroyed) onDestroyed();
 }
 
+// The buttons' hotkeys are taken here, before the toolkit's accelerator lists, which lose a
+// dialog's entries once a modal window has been opened over a modal window of its own (help in
+// the file dialog). All the dialog's controls are buttons, so the letter alone works too.
 void VCompareDialog::onKeyPress(finalcut::FKeyEvent* event) {
-  if (event->key() == finalcut::FKey::Escape) {
-    cancel();
+  const finalcut::FKey key = event->key();
+  finalcut::FButton* hotkeyButton = nullptr;
+  if (key == finalcut::FKey::Meta_t || key == finalcut::FKey('t') || key == finalcut::FKey('T')) hotkeyButton = &theirButton;
+  if (key == finalcut::FKey::Meta_y || key == finalcut::FKey('y') || key == finalcut::FKey('Y')) hotkeyButton = &yourButton;
+  if (key == finalcut::FKey::Meta_s || key == finalcut::FKey('s') || key == finalcut::FKey('S')) hotkeyButton = &startButton;
+  if (key == finalcut::FKey::Meta_c || key == finalcut::FKey('c') || key == finalcut::FKey('C')) hotkeyButton = &cancelButton;
+  if (key == finalcut::FKey::Escape) {
     event->accept();
-    return;
+    cancel();
+  } else if (hotkeyButton != nullptr) {
+    event->accept();
+    hotkeyButton->setFocus();
+    redraw();
+    hotkeyButton->emitCallback("clicked");
+  } else {
+    finalcut::FDialog::onKeyPress(event);
   }
-  finalcut::FDialog::onKeyPress(event);
 }
 
 // However the dialog is closed (Cancel, Esc, its close icon, the Close command), it goes with
@@ -101,7 +117,6 @@ void VCompareDialog::chooseYourFile() {
   refuse_utf16_gedcom(yourGedcomName.c_str());
   if (fileExists(yourStdName)) ask_database_option(this, yourIndex);
   gedcom_to_database(yourGedcomName.c_str(), yourStdName.c_str(), yourIndex);
-  comeForward();
 }
 
 void VCompareDialog::chooseTheirFile() {
@@ -113,7 +128,6 @@ void VCompareDialog::chooseTheirFile() {
   theirGedcomName = *chosen;
   showChosenPath(theirNameText, kTheirRow, theirGedcomName);
   gedcom_to_database(theirGedcomName.c_str(), theirStdName.c_str(), theirIndex);
-  comeForward();
 }
 
 // The toolkit gives the focus to some other window when a modal dialog or a progress window
@@ -134,6 +148,7 @@ void VCompareDialog::startCompare() {
   if (refuse_while_comparing(this)) return;
   if (!fileExists(yourStdName)) return showError(kYourDatabaseMissing);
   if (!fileExists(theirStdName)) return showError(kTheirDatabaseMissing);
+  // The report's viewer takes the focus when the compare is done.
   compare_run(yourStdName, theirStdName, reportName, kDefaultThreshold);
 }
 
@@ -150,4 +165,5 @@ void VCompareDialog::showError(const char* text) {
   finalcut::FMessageBox box{"Error", text, finalcut::FMessageBox::ButtonType::Ok,
                             finalcut::FMessageBox::ButtonType::Reject, finalcut::FMessageBox::ButtonType::Reject, this};
   box.exec();
+  comeForward();
 }

@@ -48,7 +48,7 @@ class GedcomFileDialog final : public finalcut::FFileDialog {
 
   void onKeyPress(finalcut::FKeyEvent* event) override {
     if (event->key() == finalcut::FKey::F1) {
-      showHelp(this, kFileDialogHelpContext);
+      showHelp(getMainWidget(), kFileDialogHelpContext);
       event->accept();
       return;
     }

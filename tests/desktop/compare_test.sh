@@ -79,7 +79,21 @@ cp "$data"/samples/mueller-maier.ged THEIRS.GED  # the dialog lists *.GED in any
 echo "not a GEDCOM file" >notes.txt
 prepare .
 
+help_shows() {  # help_shows NAME TEXT: F1 shows the topic with TEXT; Esc closes it again
+  send F1
+  expect_screen "$1" "$2"
+  sleep 0.2
+  send Escape
+  sleep 0.3
+}
+
 start
+# Help for each button, the focus going the buttons' way: Their first, then Your, Start Compare.
+help_shows "F1 on Their GEDCOM File" "the other person's GEDCOM"
+send Tab
+help_shows "F1 on Your GEDCOM File" "your own GEDCOM file"
+send Tab
+help_shows "F1 on Start Compare" "Starts the compare once both files are chosen"
 send F3
 sleep 0.3
 check "a second F3 brings the same dialog forward" 1 "$(screen | grep -c 'Choose Two GEDCOM Files To Compare')"
@@ -91,6 +105,7 @@ send M-y
 expect_screen "the file dialog lists your file" "mueller-weber.ged"
 expect_screen "and upper-case .GED files" "THEIRS.GED"
 check "and nothing else" 0 "$(screen | grep -c 'notes.txt')"
+help_shows "F1 in the file dialog" "the list shows the folders"
 sleep 0.3
 send Escape
 settle
@@ -118,6 +133,7 @@ expect_screen "an existing database asks" "This DataBase Exists:"
 expect_screen "to add" "Add More Records"
 expect_screen "or to begin anew" "Begin New Database"
 sleep 0.2
+help_shows "F1 in the question" "Kinfold keeps the persons it has read"
 send Enter
 settle
 check "Add More Records doubles the persons" $((2 * persons)) "$(wc -l <yourDB.STD)"
