@@ -4,35 +4,26 @@
 //                                  the whole road: new databases for both sides, both
 //                                  conversions, the compare, and the report on standard output
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/cli_ui.h"
+#include "app/database_files.h"
 #include "gedcom/conversion.h"
 #include "match/compare.h"
 #include "match/person_index.h"
 
 namespace {
 
-constexpr std::int32_t kDatabaseBuckets = 101;
-constexpr std::int32_t kDatabaseMemoryLimit = 8000;
-constexpr std::int16_t kDefaultThreshold = 200;
 constexpr int kFatalStatus = 255;
-
-bool exists(const std::string& path) {
-  struct stat status;
-  return stat(path.c_str(), &status) == 0;
-}
 
 // The files a conversion (and a compare) reads beside the databases: a missing one is named
 // before anything is written.
 bool program_files_present(const char* command, std::initializer_list<const char*> names) {
   for (const char* name : names) {
-    if (!exists(name)) {
+    if (!regular_file_exists(name)) {
       std::fprintf(stderr, "kinfold-cli %s: the file \"%s\" is not in the current directory (it ships in data/)\n",
                    command, name);
       return false;
@@ -59,11 +50,11 @@ int run_convert_command(int argc, char** argv) {
   if (argc == 3 && !add && !begin_new) return kUsageStatus;
   const std::string base = std::string(argv[0]) + "DB";
   if (!program_files_present("convert", {"km.grm", "submit"})) return kFatalStatus;
-  if (!exists(argv[1])) {
+  if (!regular_file_exists(argv[1])) {
     std::fprintf(stderr, "kinfold-cli convert: %s does not exist\n", argv[1]);
     return 1;
   }
-  if (exists(base + ".STD") && !add && !begin_new) {
+  if (regular_file_exists(base + ".STD") && !add && !begin_new) {
     std::fprintf(stderr,
                  "kinfold-cli convert: %s.STD exists: give --add to add the file's persons to it, or --new to "
                  "begin a new database\n",
@@ -81,7 +72,7 @@ int run_match_command(int argc, char** argv) {
   if (argc != 2) return kUsageStatus;
   if (!program_files_present("match", {"km.grm", "rules", "submit"})) return kFatalStatus;
   for (int i = 0; i < 2; ++i) {
-    if (!exists(argv[i])) {
+    if (!regular_file_exists(argv[i])) {
       std::fprintf(stderr, "kinfold-cli match: %s does not exist\n", argv[i]);
       return 1;
     }

@@ -3,8 +3,6 @@
 //                                  compares yourDB.STD with theirDB.STD into Out.STD, as the
 //                                  desktop's "Start Compare" does
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +10,7 @@
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/cli_ui.h"
+#include "app/database_files.h"
 #include "app/database_messages.h"
 #include "match/compare.h"
 #include "match/person_index.h"
@@ -20,14 +19,6 @@
 
 namespace {
 
-constexpr std::int32_t kDatabaseBuckets = 101;
-constexpr std::int32_t kDatabaseMemoryLimit = 8000;
-constexpr std::int16_t kDefaultThreshold = 200;
-
-bool exists(const std::string& path) {
-  struct stat status;
-  return stat(path.c_str(), &status) == 0;
-}
 
 // Skips the line end (and stray NUL bytes) in front of the next line: false at the end of the file.
 bool at_next_line(std::FILE* file) {
@@ -49,7 +40,7 @@ int run_reindex_command(int argc, char** argv) {
   }
   const std::string base = std::string(argv[0]) + "DB";
   const std::string std_path = base + ".STD";
-  if (!exists(std_path)) {
+  if (!regular_file_exists(std_path)) {
     std::fprintf(stderr, "kinfold-cli reindex: %s does not exist\n", std_path.c_str());
     return 1;
   }
@@ -86,15 +77,15 @@ int run_compare_command(int argc, char** argv) {
   } else if (argc != 0) {
     return kUsageStatus;
   }
-  if (!exists("yourDB.STD")) {
+  if (!regular_file_exists("yourDB.STD")) {
     std::fprintf(stderr, "%s\n", kYourDatabaseMissing);
     return 1;
   }
-  if (!exists("theirDB.STD")) {
+  if (!regular_file_exists("theirDB.STD")) {
     std::fprintf(stderr, "%s\n", kTheirDatabaseMissing);
     return 1;
   }
-  if (!exists("theirDB.hsh")) {
+  if (!regular_file_exists("theirDB.hsh")) {
     std::fputs("kinfold-cli compare: theirDB.hsh does not exist, so no person of theirs can be found by "
                "surname ('kinfold-cli reindex their' builds it)\n",
                stderr);

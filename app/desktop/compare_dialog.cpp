@@ -1,9 +1,8 @@
 #include "app/desktop/compare_dialog.h"
 
-#include <sys/stat.h>
-
 #include <utility>
 
+#include "app/database_files.h"
 #include "app/database_messages.h"
 #include "app/desktop/compare_run.h"
 #include "app/desktop/database_choice.h"
@@ -14,17 +13,9 @@
 
 namespace {
 
-constexpr std::int32_t kIndexBuckets = 101;
-constexpr std::int32_t kIndexMemory = 8000;
-constexpr std::int16_t kDefaultThreshold = 200;  // the rules file's "threshhold" line replaces it
 constexpr int kYourRow = 2;
 constexpr int kTheirRow = 4;
 constexpr DesktopRect kNameText{25, 0, 67, 1};  // on the side's row
-
-bool fileExists(const std::string& path) {
-  struct stat status{};
-  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
 
 // The path as it fits the columns: its end, where the file's name is, behind "..." when cut.
 std::string fitPath(const std::string& path, std::size_t columns) {
@@ -40,9 +31,9 @@ std::string fitPath(const std::string& path, std::size_t columns) {
 VCompareDialog::VCompareDialog(finalcut::FWidget* parent, std::function<void()> on_destroyed)
     : finalcut::FDialog{"Choose Two GEDCOM Files To Compare", parent}, onDestroyed{std::move(on_destroyed)} {
   placeOnDesktop(this, {4, 2, 76, 11});
-  yourIndex = new SurnameIndex{"yourDB.hsh", kIndexBuckets, kIndexMemory};
-  theirIndex = new SurnameIndex{"theirDB.hsh", kIndexBuckets, kIndexMemory};
-  set_their_index(theirIndex);
+  yourIndex = std::make_unique<SurnameIndex>("yourDB.hsh", kDatabaseBuckets, kDatabaseMemoryLimit);
+  theirIndex = std::make_unique<SurnameIndex>("theirDB.hsh", kDatabaseBuckets, kDatabaseMemoryLimit);
+  set_their_index(theirIndex.get());
 
   placeButton(&theirButton, {1, 4, 24, 6});
   placeButton(&yourButton, {1, 2, 23, 4});
@@ -65,10 +56,9 @@ VCompareDialog::VCompareDialog(finalcut::FWidget* parent, std::function<void()> 
 
 VCompareDialog::~VCompareDialog() {
   for (const finalcut::FWidget* button : {&theirButton, &yourButton, &startButton}) clearHelpContext(button);
-  if (their_index() == theirIndex) set_their_index(nullptr);
-  delete yourIndex;  // each closes its files, its table's header written
-  delete theirIndex;
-  yourIndex = theirIndex = nullptr;
+  if (their_index() == theirIndex.get()) set_their_index(nullptr);
+  yourIndex.reset();  // each closes its files, its table's header written
+  theirIndex.reset();
   if (onDestroyed) onDestroyed();
 }
 
@@ -115,8 +105,8 @@ void VCompareDialog::chooseYourFile() {
   showChosenPath(yourNameText, kYourRow, yourGedcomName);
   // A file that cannot be converted is refused before the database is touched.
   refuse_utf16_gedcom(yourGedcomName.c_str());
-  if (fileExists(yourStdName)) ask_database_option(this, yourIndex);
-  gedcom_to_database(yourGedcomName.c_str(), yourStdName.c_str(), yourIndex);
+  if (regular_file_exists(yourStdName)) ask_database_option(this, yourIndex.get());
+  gedcom_to_database(yourGedcomName.c_str(), yourStdName.c_str(), yourIndex.get());
 }
 
 void VCompareDialog::chooseTheirFile() {
@@ -124,10 +114,10 @@ void VCompareDialog::chooseTheirFile() {
   const auto chosen = choose_gedcom_file(this);
   if (!chosen) return;
   refuse_utf16_gedcom(chosen->c_str());
-  if (fileExists(theirStdName)) ask_database_option(this, theirIndex);
+  if (regular_file_exists(theirStdName)) ask_database_option(this, theirIndex.get());
   theirGedcomName = *chosen;
   showChosenPath(theirNameText, kTheirRow, theirGedcomName);
-  gedcom_to_database(theirGedcomName.c_str(), theirStdName.c_str(), theirIndex);
+  gedcom_to_database(theirGedcomName.c_str(), theirStdName.c_str(), theirIndex.get());
 }
 
 // The toolkit gives the focus to some other window when a modal dialog or a progress window
@@ -146,8 +136,8 @@ void VCompareDialog::comeForward() {
 
 void VCompareDialog::startCompare() {
   if (refuse_while_comparing(this)) return;
-  if (!fileExists(yourStdName)) return showError(kYourDatabaseMissing);
-  if (!fileExists(theirStdName)) return showError(kTheirDatabaseMissing);
+  if (!regular_file_exists(yourStdName)) return showError(kYourDatabaseMissing);
+  if (!regular_file_exists(theirStdName)) return showError(kTheirDatabaseMissing);
   // The report's viewer takes the focus when the compare is done.
   compare_run(yourStdName, theirStdName, reportName, kDefaultThreshold);
 }

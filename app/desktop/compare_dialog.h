@@ -9,6 +9,7 @@
 #include <final/final.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/desktop/progress_windows.h"
@@ -38,8 +39,8 @@ class VCompareDialog final : public finalcut::FDialog {
   void showChosenPath(VDynamicText*& name_text, int row, const std::string& path);
   void showError(const char* text);
 
-  SurnameIndex* yourIndex = nullptr;
-  SurnameIndex* theirIndex = nullptr;
+  std::unique_ptr<SurnameIndex> yourIndex;
+  std::unique_ptr<SurnameIndex> theirIndex;
   std::string yourStdName{"yourDB.STD"};
   std::string reportName{"Out.STD"};
   std::string theirStdName{"theirDB.STD"};

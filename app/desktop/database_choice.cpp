@@ -1,7 +1,8 @@
 #include "app/desktop/database_choice.h"
 
-#include <sys/stat.h>
+#include <array>
 
+#include "app/database_files.h"
 #include "app/desktop/help_window.h"
 #include "app/desktop/placement.h"
 #include "match/person_index.h"
@@ -39,7 +40,7 @@ class GedcomFileDialog final : public finalcut::FFileDialog {
     // A name typed into the input line that the list holds; else the list's highlighted file.
     const std::string typed = nameInput != nullptr ? nameInput->getText().trim().toString() : std::string{};
     const std::string directory = getPath().toString();
-    if (!typed.empty() && isFile(directory + typed)) return directory + typed;
+    if (!typed.empty() && regular_file_exists(directory + typed)) return directory + typed;
     if (fileList == nullptr || fileList->getCount() == 0) return std::nullopt;
     const std::string selected = getSelectedFile().toString();
     if (selected.empty()) return std::nullopt;
@@ -56,11 +57,6 @@ class GedcomFileDialog final : public finalcut::FFileDialog {
   }
 
  private:
-  static bool isFile(const std::string& path) {
-    struct stat status{};
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-  }
-
   finalcut::FLineEdit* nameInput = nullptr;
   finalcut::FListBox* fileList = nullptr;
 };
@@ -104,22 +100,12 @@ class DatabaseOptionDialog final : public finalcut::FDialog {
     addRecords.setChecked();
     placeButton(&okButton, {14, 7, 24, 9});
     okButton.addCallback("clicked", this, &DatabaseOptionDialog::confirm);
-    for (const finalcut::FWidget* widget : {static_cast<const finalcut::FWidget*>(&options),
-                                            static_cast<const finalcut::FWidget*>(&addRecords),
-                                            static_cast<const finalcut::FWidget*>(&beginNew),
-                                            static_cast<const finalcut::FWidget*>(&okButton)}) {
-      setHelpContext(widget, kOptionHelpContext);
-    }
+    for (const finalcut::FWidget* widget : helped()) setHelpContext(widget, kOptionHelpContext);
     setModal();
     addRecords.setFocus();
   }
   ~DatabaseOptionDialog() override {
-    for (const finalcut::FWidget* widget : {static_cast<const finalcut::FWidget*>(&options),
-                                            static_cast<const finalcut::FWidget*>(&addRecords),
-                                            static_cast<const finalcut::FWidget*>(&beginNew),
-                                            static_cast<const finalcut::FWidget*>(&okButton)}) {
-      clearHelpContext(widget);
-    }
+    for (const finalcut::FWidget* widget : helped()) clearHelpContext(widget);
   }
   DatabaseOptionDialog(const DatabaseOptionDialog&) = delete;
   DatabaseOptionDialog& operator=(const DatabaseOptionDialog&) = delete;
@@ -147,6 +133,8 @@ class DatabaseOptionDialog final : public finalcut::FDialog {
   }
 
   void confirm() { done(ResultCode::Accept); }
+
+  std::array<const finalcut::FWidget*, 4> helped() const { return {&options, &addRecords, &beginNew, &okButton}; }
 
   finalcut::FButtonGroup options{"This DataBase Exists:", this};
   OptionButton addRecords{"&Add More Records", &options};

@@ -25,11 +25,16 @@ void DesktopMessageUi::show_fatal(const char* text) {
 
 void DesktopMessageUi::end_process(int) { restore_terminal(); }
 
-// The text waits in its field for the application's next turn (handle_pending_event).
-void DesktopMessageUi::show_field(MessageChannel channel, const char* text) { show_progress_field(channel, text); }
+// The text waits in its field for the application's next turn (handle_pending_event). Their
+// relative changes with every candidate, millions of times in a compare: only the one after each
+// turn is kept, and shown at the next.
+void DesktopMessageUi::show_field(MessageChannel channel, const char* text) {
+  if (channel == mcTheirRelative && !theirRelativeWanted) return;
+  show_progress_field(channel, text);
+}
 
 void DesktopMessageUi::handle_pending_event() {
-  if (pendingEventHandler) pendingEventHandler();
+  theirRelativeWanted = pendingEventHandler ? pendingEventHandler() : true;
 }
 
 void DesktopMessageUi::progress_update() { update_conversion_progress(); }

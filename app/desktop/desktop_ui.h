@@ -23,11 +23,13 @@ class DesktopMessageUi : public MessageUi {
   void progress_window_open(std::FILE* gedcom) override;
   void progress_window_close() override;
 
-  // What handle_pending_event does: the application lets the user's pending input through.
-  std::function<void()> pendingEventHandler;
+  // What handle_pending_event does: the application lets the user's pending input through, and
+  // says whether it had a turn (the screen was brought up to date).
+  std::function<bool()> pendingEventHandler;
 
  private:
   std::unique_ptr<VProgressWindow> conversionWindow;
+  bool theirRelativeWanted = true;
 };
 
 // Gives the terminal back (normal screen, cursor, no mouse reporting, the settings it had before

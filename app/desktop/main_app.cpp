@@ -31,7 +31,7 @@ constexpr auto kPumpInterval = std::chrono::milliseconds(50);
 // A candidate is scored in well under a microsecond, and a look at the terminal costs a system
 // call: it is looked at after every few candidates, a few microseconds apart. Nothing reaches the
 // screen in between, so a key typed is still handled before the next name is shown.
-constexpr int kCandidatesPerLook = 16;
+constexpr int kCandidatesPerLook = 64;
 
 bool inputWaiting() {
   pollfd terminal{STDIN_FILENO, POLLIN, 0};
@@ -167,7 +167,7 @@ void DesktopWidget::quit() {
 }
 
 VMainApp::VMainApp() : finalcut::FApplication{g_no_arguments, g_arguments} {
-  messageUi.pendingEventHandler = [this] { handlePendingEvent(); };
+  messageUi.pendingEventHandler = [this] { return handlePendingEvent(); };
   install_message_ui(&messageUi);
   desktop = std::make_unique<DesktopWidget>(this);
   finalcut::FWidget::setMainWidget(desktop.get());
@@ -176,14 +176,15 @@ VMainApp::VMainApp() : finalcut::FApplication{g_no_arguments, g_arguments} {
 
 VMainApp::~VMainApp() { install_message_ui(nullptr); }
 
-void VMainApp::handlePendingEvent() {
-  if (++candidatesSinceLook < kCandidatesPerLook) return;
+bool VMainApp::handlePendingEvent() {
+  if (++candidatesSinceLook < kCandidatesPerLook) return false;
   candidatesSinceLook = 0;
   const auto now = std::chrono::steady_clock::now();
-  if (now < nextPump && !inputWaiting()) return;
+  if (now < nextPump && !inputWaiting()) return false;
   nextPump = now + kPumpInterval;
   refresh_compare_window();
   pump();
+  return true;
 }
 
 void VMainApp::pump() {

@@ -73,8 +73,8 @@ class VMainApp : public finalcut::FApplication {
   // Called by the compare for every candidate: when the user has typed or clicked something,
   // and at least every few dozen milliseconds anyway (timers, the compare window's fields), the
   // desktop handles everything pending and brings the fields to the screen before the compare
-  // goes on.
-  void handlePendingEvent();
+  // goes on. True when the desktop had its turn.
+  bool handlePendingEvent();
 
  protected:
   void processExternalUserEvent() override;

@@ -1,6 +1,7 @@
 #include "app/desktop/paged_line_collection.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -127,3 +128,19 @@ TEST_F(PagedLinesTest, LinesTheFileLostSinceTheScanShowAsNothing) {
 }
 
 }  // namespace
+
+// A compare rewrites its report under a viewer: the viewer must know whether a path names the
+// very file it reads, whatever the path looks like.
+TEST_F(PagedLinesTest, KnowsWhetherAPathNamesTheFileItReads) {
+  write_text("Out.STD", numbered_lines(3));
+  write_text("Other.STD", numbered_lines(3));
+  ASSERT_EQ(0, ::symlink("Out.STD", "link.STD"));
+  VPagedLineCollection lines("Out.STD", VPagedLineCollection::kSmallestPage, reporter());
+  EXPECT_TRUE(lines.isFile("Out.STD"));
+  EXPECT_TRUE(lines.isFile(directory_ + "/Out.STD"));
+  EXPECT_TRUE(lines.isFile("link.STD"));
+  EXPECT_FALSE(lines.isFile("Other.STD"));
+  EXPECT_FALSE(lines.isFile("missing.STD"));
+  VPagedLineCollection unreadable("missing.STD", VPagedLineCollection::kSmallestPage, reporter());
+  EXPECT_FALSE(unreadable.isFile("missing.STD"));
+}

@@ -2,7 +2,8 @@
 # The desktop while a compare runs: Start Compare on databases left by an earlier run compares at
 # once; the progress window's fields move; F1 help opens at once and the compare goes on after
 # it; Alt-X and Esc on the compare dialog are refused with a message; the report that follows is
-# the one kinfold-cli writes for the same databases.
+# the one kinfold-cli writes for the same databases. Then a conversion of the same size, whose
+# percentage moves.
 set -u
 kinfold=$1
 cli=$2
@@ -62,4 +63,20 @@ wait_for "KINMATCH?" 180
 expect_screen "the report opens when the compare is done" "KINMATCH?"
 expect_running "the desktop goes on"
 check "the report is kinfold-cli's" "$(without_date reference/Out.STD | md5sum)" "$(without_date Out.STD | md5sum)"
+# A conversion shows how far it has read: "GEDCOM To DataBase" with a percentage that moves.
+send F3
+expect_screen "F3 brings the dialog forward" "Choose Two GEDCOM Files To Compare"
+sleep 0.3
+choose M-y yours.ged
+expect_screen "the database exists" "This DataBase Exists:"
+sleep 0.2
+send Down
+sleep 0.2
+send Enter
+expect_screen "the conversion window" "GEDCOM To DataBase"
+first=$(field "Percent Completed:")
+sleep 0.5
+check "its percentage moves" 1 "$([ "$first" != "$(field "Percent Completed:")" ] && echo 1)"
+settle
+check "the new database holds the file's persons" "$(wc -l <reference/yourDB.STD)" "$(wc -l <yourDB.STD)"
 finish "desktop compare while busy"

@@ -19,16 +19,6 @@ prepare() {  # prepare DIR: a working folder with what the program reads
   cp "$data"/km.grm "$data"/rules "$data"/submit "$data"/KINFOLD.HLP "$1"
 }
 
-choose() {  # choose BUTTON-KEY NAME: the file dialog, the name typed over its wildcard, Enter
-  send "$1"
-  expect_screen "the file dialog opens" "Open a File"
-  sleep 0.2
-  send End
-  send -N 80 BSpace
-  send -l "$2"
-  send Enter
-}
-
 start() {  # start: the program in the current folder, its About box closed, the compare dialog open
   start_app "$kinfold"
   expect_screen "the status line" "F1 Help"

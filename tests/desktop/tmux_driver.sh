@@ -83,3 +83,13 @@ open_files_named() {  # open_files_named PATTERN: how many of the program's open
 without_date() {  # without_date REPORT: the report without its date line (the day may change)
   grep -avE '^ +[0-9]{1,2} [A-Z]{3} [0-9]{4} *'$'\r''?$' "$1"
 }
+
+choose() {  # choose BUTTON-KEY NAME: the file dialog, the name typed over its wildcard, Enter
+  send "$1"
+  expect_screen "the file dialog opens" "Open a File"
+  sleep 0.2
+  send End
+  send -N 80 BSpace
+  send -l "$2"
+  send Enter
+}

@@ -1,0 +1,19 @@
+// What kinfold-cli and the desktop share about the person databases: the shape of their surname
+// indexes, the compare's default threshold, and how a file is looked for.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+
+inline constexpr std::int32_t kDatabaseBuckets = 101;
+inline constexpr std::int32_t kDatabaseMemoryLimit = 8000;  // table bytes kept in memory
+inline constexpr std::int16_t kDefaultThreshold = 200;      // a "threshhold" line of rules replaces it
+
+// True when path names a regular file (its content is not looked at): a database "exists" when
+// its .STD file does, whichever run of the program made it.
+inline bool regular_file_exists(const std::string& path) {
+  struct stat status{};
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
