@@ -12,6 +12,7 @@ namespace {
 constexpr int kFileDialogHelpContext = 13;
 constexpr int kOptionHelpContext = 33;
 
+// The last confirmed answer; it keeps its value while the program runs.
 DatabaseOption g_database_choice = DatabaseOption::addMoreRecords;
 
 // The toolkit's file dialog with the program's title and F1 help.
@@ -148,8 +149,6 @@ std::optional<std::string> choose_gedcom_file(finalcut::FWidget* parent) {
   GedcomFileDialog dialog{parent};
   return dialog.run();
 }
-
-DatabaseOption database_choice() { return g_database_choice; }
 
 void ask_database_option(finalcut::FWidget* parent, SurnameIndex* index) {
   DatabaseOptionDialog dialog{parent};

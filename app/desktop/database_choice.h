@@ -15,9 +15,6 @@ std::optional<std::string> choose_gedcom_file(finalcut::FWidget* parent);
 
 enum class DatabaseOption : int { addMoreRecords = 0, beginNewDatabase = 1 };
 
-// The last confirmed answer to the "Option To Add More Records" dialog.
-DatabaseOption database_choice();
-
 // Asks "Option To Add More Records" about the side's existing database. On "~B~egin New
 // Database" the index is cleared (its .STD file deleted), so the conversion that follows starts
 // a new database; "~A~dd More Records" and a cancelled dialog leave the database as it is.

@@ -29,8 +29,8 @@ char* g_arguments[] = {g_program_name, nullptr};
 constexpr auto kPumpInterval = std::chrono::milliseconds(50);
 
 // A candidate is scored in well under a microsecond, and a look at the terminal costs a system
-// call: it is looked at after every few candidates, a few microseconds apart. Nothing reaches the
-// screen in between, so a key typed is still handled before the next name is shown.
+// call: it is looked at once every so many candidates, some tens of microseconds apart. Nothing
+// reaches the screen in between, so a key typed is still handled before the next name is shown.
 constexpr int kCandidatesPerLook = 64;
 
 bool inputWaiting() {

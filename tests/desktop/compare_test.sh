@@ -109,7 +109,11 @@ sleep 0.3
 send M-x
 expect_screen "Alt-X ends the program" "EXIT=0"
 stop_app
-rm -f yourDB.* theirDB.*
+# Alt-X closed the dialog's indexes: your table was written whole, as kinfold-cli writes it.
+here=$(pwd -P)
+mkdir alone && (cd alone && cp ../km.grm ../submit . && "$cli" convert your "$here/mueller-weber.ged" >/dev/null)
+check "Alt-X writes your index whole" "$(table alone/yourDB.hsh)" "$(table yourDB.hsh)"
+rm -rf alone yourDB.* theirDB.*
 
 road "samples" mueller-weber.ged THEIRS.GED
 
