@@ -7,6 +7,7 @@
 #include "app/desktop/compare_run.h"
 #include "app/desktop/database_choice.h"
 #include "app/desktop/help_window.h"
+#include "app/desktop/hotkeys.h"
 #include "app/desktop/placement.h"
 #include "gedcom/conversion.h"
 #include "match/person_index.h"
@@ -62,16 +63,15 @@ VCompareDialog::~VCompareDialog() {
   if (onDestroyed) onDestroyed();
 }
 
-// The buttons' hotkeys are taken here, before the toolkit's accelerator lists, which lose a
-// dialog's entries once a modal window has been opened over a modal window of its own (help in
-// the file dialog). All the dialog's controls are buttons, so the letter alone works too.
+// The buttons' hotkeys are taken here (see hotkeys.h); all the dialog's controls are buttons, so
+// the letter alone works too.
 void VCompareDialog::onKeyPress(finalcut::FKeyEvent* event) {
   const finalcut::FKey key = event->key();
-  finalcut::FButton* hotkeyButton = nullptr;
-  if (key == finalcut::FKey::Meta_t || key == finalcut::FKey('t') || key == finalcut::FKey('T')) hotkeyButton = &theirButton;
-  if (key == finalcut::FKey::Meta_y || key == finalcut::FKey('y') || key == finalcut::FKey('Y')) hotkeyButton = &yourButton;
-  if (key == finalcut::FKey::Meta_s || key == finalcut::FKey('s') || key == finalcut::FKey('S')) hotkeyButton = &startButton;
-  if (key == finalcut::FKey::Meta_c || key == finalcut::FKey('c') || key == finalcut::FKey('C')) hotkeyButton = &cancelButton;
+  finalcut::FButton* hotkeyButton = isHotkey(key, 't')   ? &theirButton
+                                    : isHotkey(key, 'y') ? &yourButton
+                                    : isHotkey(key, 's') ? &startButton
+                                    : isHotkey(key, 'c') ? &cancelButton
+                                                         : nullptr;
   if (key == finalcut::FKey::Escape) {
     event->accept();
     cancel();

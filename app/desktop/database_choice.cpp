@@ -4,6 +4,7 @@
 
 #include "app/database_files.h"
 #include "app/desktop/help_window.h"
+#include "app/desktop/hotkeys.h"
 #include "app/desktop/placement.h"
 #include "match/person_index.h"
 
@@ -69,8 +70,8 @@ class OptionButton final : public finalcut::FRadioButton {
  public:
   using finalcut::FRadioButton::FRadioButton;
 
-  void onFocusIn(finalcut::FFocusEvent* event) override {
-    finalcut::FRadioButton::onFocusIn(event);
+  // Makes this the group's one chosen button.
+  void choose() {
     if (isChecked()) return;
     for (auto* sibling : getParentWidget()->getChildren()) {
       auto* option = dynamic_cast<OptionButton*>(sibling);
@@ -78,6 +79,11 @@ class OptionButton final : public finalcut::FRadioButton {
     }
     setChecked();
     getParentWidget()->redraw();
+  }
+
+  void onFocusIn(finalcut::FFocusEvent* event) override {
+    finalcut::FRadioButton::onFocusIn(event);
+    choose();
   }
 
   void onKeyPress(finalcut::FKeyEvent* event) override {
@@ -125,9 +131,15 @@ class DatabaseOptionDialog final : public finalcut::FDialog {
     if (key == finalcut::FKey::F1) {
       showHelp(this, helpContextOf(getFocusWidget()));
       event->accept();
-    } else if (key == finalcut::FKey::Return || key == finalcut::FKey::Enter) {
-      confirm();  // "O~k~" is the default button
+    } else if (key == finalcut::FKey::Return || key == finalcut::FKey::Enter || isHotkey(key, 'k')) {
       event->accept();
+      confirm();  // "O~k~" is the default button
+    } else if (isHotkey(key, 'a') || isHotkey(key, 'b')) {
+      event->accept();
+      OptionButton& option = isHotkey(key, 'a') ? addRecords : beginNew;
+      option.setFocus();
+      option.choose();
+      redraw();
     } else {
       finalcut::FDialog::onKeyPress(event);
     }

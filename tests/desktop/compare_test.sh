@@ -134,9 +134,10 @@ check "Add More Records doubles the persons" $((2 * persons)) "$(wc -l <yourDB.S
 choose M-y mueller-weber.ged
 expect_screen "the question again" "This DataBase Exists:"
 sleep 0.2
-send Down
+help_shows "F1 in the question again" "Kinfold keeps the persons it has read"
+send M-b  # the hotkeys still work after help
 sleep 0.2
-send Enter
+send M-k
 settle
 check "Begin New Database keeps only the new file's persons" "$persons" "$(wc -l <yourDB.STD)"
 
