@@ -8,18 +8,29 @@ set -u
 kinfold=$1
 cli=$2
 data=$3
-generator=$4
 . "$(dirname "$0")/tmux_driver.sh"
-if ! command -v python3 >/dev/null || [ ! -r "$generator" ]; then
-  echo "no python3 or GEDCOM generator ($generator): skipped"
-  exit 0
-fi
 enter_work_dir
 cp "$data"/km.grm "$data"/rules "$data"/submit "$data"/KINFOLD.HLP .
 
-# Databases big enough for a compare of several seconds, from an earlier run (kinfold-cli).
-python3 "$generator" --persons 20000 --seed 3 -o yours.ged 2>/dev/null
-python3 "$generator" --persons 20000 --seed 4 --overlap-with 3 -o theirs.ged 2>/dev/null
+# gedcom PERSONS "SURNAME...": a GEDCOM file of persons with those surnames in turn, eight given
+# names and birth years that seldom agree.
+gedcom() {
+  awk -v persons="$1" -v surnames="$2" 'BEGIN {
+    print "0 HEAD"; print "1 CHAR UTF-8"
+    split("Johann Maria Anna Josef Franz Theresia Georg Katharina", given, " ")
+    count = split(surnames, surname, " ")
+    for (i = 1; i <= persons; i++)
+      printf "0 @I%d@ INDI\n1 NAME %s /%s/\n1 SEX %s\n1 BIRT\n2 DATE %d\n2 PLAC Linz\n",
+             i, given[i % 8 + 1], surname[i % count + 1], (i % 2 ? "M" : "F"), 1600 + (i * 7) % 397
+    print "0 TRLR"
+  }'
+}
+
+# Databases for a compare of several seconds (every person against every other: one surname
+# spelt two ways), from an earlier run (kinfold-cli).
+gedcom 2000 Mueller >yours.ged
+gedcom 2000 Müller >theirs.ged
+gedcom 60000 "Huber Bauer Wagner Maier Koch Weber Schmid Gruber" >big.ged
 "$cli" convert your yours.ged --new >/dev/null
 "$cli" convert their theirs.ged --new >/dev/null
 mkdir reference
@@ -67,7 +78,7 @@ check "the report is kinfold-cli's" "$(without_date reference/Out.STD | md5sum)"
 send F3
 expect_screen "F3 brings the dialog forward" "Choose Two GEDCOM Files To Compare"
 sleep 0.3
-choose M-y yours.ged
+choose M-y big.ged
 expect_screen "the database exists" "This DataBase Exists:"
 sleep 0.2
 send Down
@@ -78,5 +89,5 @@ first=$(field "Percent Completed:")
 sleep 0.5
 check "its percentage moves" 1 "$([ "$first" != "$(field "Percent Completed:")" ] && echo 1)"
 settle
-check "the new database holds the file's persons" "$(wc -l <reference/yourDB.STD)" "$(wc -l <yourDB.STD)"
+check "the new database holds the file's persons" 60000 "$(wc -l <yourDB.STD)"
 finish "desktop compare while busy"
