@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 inline constexpr std::int32_t kDatabaseBuckets = 101;
@@ -16,4 +17,16 @@ inline constexpr std::int16_t kDefaultThreshold = 200;      // a "threshhold" li
 inline bool regular_file_exists(const std::string& path) {
   struct stat status{};
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// What a conversion reads beside the GEDCOM file, in the current directory.
+inline constexpr std::initializer_list<const char*> kConversionFiles = {"km.grm", "submit"};
+
+// The first of the names that is not a file in the current directory, or null when all are:
+// a missing one is named before anything is written.
+inline const char* first_missing_file(std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    if (!regular_file_exists(name)) return name;
+  }
+  return nullptr;
 }

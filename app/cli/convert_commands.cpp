@@ -22,14 +22,11 @@ constexpr int kFatalStatus = 255;
 // The files a conversion (and a compare) reads beside the databases: a missing one is named
 // before anything is written.
 bool program_files_present(const char* command, std::initializer_list<const char*> names) {
-  for (const char* name : names) {
-    if (!regular_file_exists(name)) {
-      std::fprintf(stderr, "kinfold-cli %s: the file \"%s\" is not in the current directory (it ships in data/)\n",
-                   command, name);
-      return false;
-    }
-  }
-  return true;
+  const char* missing = first_missing_file(names);
+  if (missing == nullptr) return true;
+  std::fprintf(stderr, "kinfold-cli %s: the file \"%s\" is not in the current directory (it ships in data/)\n",
+               command, missing);
+  return false;
 }
 
 void convert(const char* gedcom, const std::string& base, bool begin_new) {
@@ -49,7 +46,7 @@ int run_convert_command(int argc, char** argv) {
   const bool begin_new = argc == 3 && std::strcmp(argv[2], "--new") == 0;
   if (argc == 3 && !add && !begin_new) return kUsageStatus;
   const std::string base = std::string(argv[0]) + "DB";
-  if (!program_files_present("convert", {"km.grm", "submit"})) return kFatalStatus;
+  if (!program_files_present("convert", kConversionFiles)) return kFatalStatus;
   if (!regular_file_exists(argv[1])) {
     std::fprintf(stderr, "kinfold-cli convert: %s does not exist\n", argv[1]);
     return 1;

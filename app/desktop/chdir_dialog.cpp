@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/desktop/help_window.h"
+#include "app/desktop/message_box.h"
 #include "app/desktop/placement.h"
 
 namespace {
@@ -117,10 +118,7 @@ class ChangeDirDialog final : public finalcut::FDialog {
   }
 
   void invalidDirectory() {
-    finalcut::FMessageBox box{"Error", "Invalid directory", finalcut::FMessageBox::ButtonType::Ok,
-                              finalcut::FMessageBox::ButtonType::Reject,
-                              finalcut::FMessageBox::ButtonType::Reject, this};
-    box.exec();
+    showMessage(this, "Error", "Invalid directory");
   }
 
   std::string typedDirectory() const { return resolve(shownDirectory, nameInput.getText().toString()); }

@@ -8,6 +8,7 @@
 #include "app/desktop/database_choice.h"
 #include "app/desktop/help_window.h"
 #include "app/desktop/hotkeys.h"
+#include "app/desktop/message_box.h"
 #include "app/desktop/placement.h"
 #include "gedcom/conversion.h"
 #include "match/person_index.h"
@@ -98,7 +99,7 @@ void VCompareDialog::onClose(finalcut::FCloseEvent* event) {
 void VCompareDialog::cancel() { close(); }
 
 void VCompareDialog::chooseYourFile() {
-  if (refuse_while_comparing(this)) return;
+  if (refuse_while_comparing(this) || !conversionFilesPresent()) return;
   const auto chosen = choose_gedcom_file(this);
   if (!chosen) return;
   yourGedcomName = *chosen;
@@ -110,7 +111,7 @@ void VCompareDialog::chooseYourFile() {
 }
 
 void VCompareDialog::chooseTheirFile() {
-  if (refuse_while_comparing(this)) return;
+  if (refuse_while_comparing(this) || !conversionFilesPresent()) return;
   const auto chosen = choose_gedcom_file(this);
   if (!chosen) return;
   refuse_utf16_gedcom(chosen->c_str());
@@ -134,6 +135,17 @@ void VCompareDialog::comeForward() {
   getRootWidget()->redraw();
 }
 
+// A conversion without its grammar or submission file would end the program half-way: the file is
+// named before anything is chosen or changed.
+bool VCompareDialog::conversionFilesPresent() {
+  const char* missing = first_missing_file(kConversionFiles);
+  if (missing == nullptr) return true;
+  const std::string text = std::string{"The file \""} + missing +
+                           "\" is not in the current directory; a GEDCOM file cannot be converted without it.";
+  showError(text.c_str());
+  return false;
+}
+
 void VCompareDialog::startCompare() {
   if (refuse_while_comparing(this)) return;
   if (!regular_file_exists(yourStdName)) return showError(kYourDatabaseMissing);
@@ -152,8 +164,6 @@ void VCompareDialog::showChosenPath(VDynamicText*& name_text, int row, const std
 }
 
 void VCompareDialog::showError(const char* text) {
-  finalcut::FMessageBox box{"Error", text, finalcut::FMessageBox::ButtonType::Ok,
-                            finalcut::FMessageBox::ButtonType::Reject, finalcut::FMessageBox::ButtonType::Reject, this};
-  box.exec();
+  showMessage(this, "Error", text);
   comeForward();
 }

@@ -35,6 +35,7 @@ class VCompareDialog final : public finalcut::FDialog {
   void chooseYourFile();
   void chooseTheirFile();
   void startCompare();
+  bool conversionFilesPresent();
   // Shows the chosen path over the side's label (the end of the path when it is too long).
   void showChosenPath(VDynamicText*& name_text, int row, const std::string& path);
   void showError(const char* text);

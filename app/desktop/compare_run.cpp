@@ -4,6 +4,7 @@
 
 #include "app/desktop/file_viewer.h"
 #include "app/desktop/help_window.h"
+#include "app/desktop/message_box.h"
 #include "app/desktop/progress_windows.h"
 #include "match/compare.h"
 
@@ -80,9 +81,6 @@ bool compare_is_running() { return g_compare_running; }
 
 bool refuse_while_comparing(finalcut::FWidget* parent) {
   if (!g_compare_running) return false;
-  finalcut::FMessageBox box{"Information", kCompareRunningText, finalcut::FMessageBox::ButtonType::Ok,
-                            finalcut::FMessageBox::ButtonType::Reject, finalcut::FMessageBox::ButtonType::Reject,
-                            parent};
-  box.exec();
+  showMessage(parent, "Information", kCompareRunningText);
   return true;
 }

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "app/desktop/message_box.h"
 #include "app/desktop/progress_windows.h"
 
 DesktopMessageUi::DesktopMessageUi() = default;
@@ -17,10 +18,7 @@ void DesktopMessageUi::show_fatal(const char* text) {
     MessageUi::show_fatal(text);
     return;
   }
-  finalcut::FMessageBox box{"Error", text, finalcut::FMessageBox::ButtonType::Ok,
-                            finalcut::FMessageBox::ButtonType::Reject, finalcut::FMessageBox::ButtonType::Reject,
-                            parent};
-  box.exec();
+  showMessage(parent, "Error", text);
 }
 
 void DesktopMessageUi::end_process(int) { restore_terminal(); }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/desktop/message_box.h"
+
 namespace {
 
 // Each new viewer window takes the next number; the first one shows none in its title.
@@ -64,10 +66,7 @@ VFileViewer::VFileViewer(const std::string& file_name, finalcut::FWidget* parent
 void VFileViewer::reportError(const char* text) {
   // The application object takes one child only (the main widget): the box belongs to the desktop.
   finalcut::FWidget* owner = getMainWidget() != nullptr ? getMainWidget() : getParentWidget();
-  finalcut::FMessageBox box{"Error", text, finalcut::FMessageBox::ButtonType::Ok,
-                            finalcut::FMessageBox::ButtonType::Reject, finalcut::FMessageBox::ButtonType::Reject,
-                            owner};
-  box.exec();
+  showMessage(owner, "Error", text);
 }
 
 int VFileViewer::textColumns() const { return std::max(static_cast<int>(getWidth()) - 1, 0); }

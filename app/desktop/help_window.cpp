@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "app/desktop/help_file.h"
+#include "app/desktop/message_box.h"
 #include "app/desktop/placement.h"
 
 namespace {
@@ -61,10 +62,7 @@ void showHelp(finalcut::FWidget* parent, int context) {
   const HelpInUse in_use;
   const auto file = load_help_file(kHelpFileName);
   if (!file) {
-    finalcut::FMessageBox box{"Error", "Could not open help file", finalcut::FMessageBox::ButtonType::Ok,
-                              finalcut::FMessageBox::ButtonType::Reject,
-                              finalcut::FMessageBox::ButtonType::Reject, parent};
-    box.exec();
+    showMessage(parent, "Error", "Could not open help file");
     return;
   }
   HelpWindow window{parent, file->topic(context)};

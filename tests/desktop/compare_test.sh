@@ -88,7 +88,8 @@ send F3
 sleep 0.3
 check "a second F3 brings the same dialog forward" 1 "$(screen | grep -c 'Choose Two GEDCOM Files To Compare')"
 send M-s
-expect_screen "Start Compare without your database" "You have not chosen your GEDCOM file. First click Your GEDCOM File Button"
+expect_screen "Start Compare without your database" "You have not chosen your GEDCOM file. First click Your GEDCOM File"
+expect_screen "the box breaks its text into lines" "Button"
 send Enter
 sleep 0.3
 send M-y
@@ -103,7 +104,7 @@ check "a cancelled choice converts nothing" 0 "$(ls yourDB.STD 2>/dev/null | wc 
 choose M-y mueller-weber.ged
 settle
 send M-s
-expect_screen "Start Compare without their database" "You have not chosen their GEDCOM file. First click Their GEDCOM File Button"
+expect_screen "Start Compare without their database" "You have not chosen their GEDCOM file. First click Their GEDCOM"
 send Enter
 sleep 0.3
 send M-x
@@ -114,6 +115,29 @@ here=$(pwd -P)
 mkdir alone && (cd alone && cp ../km.grm ../submit . && "$cli" convert your "$here/mueller-weber.ged" >/dev/null)
 check "Alt-X writes your index whole" "$(table alone/yourDB.hsh)" "$(table yourDB.hsh)"
 rm -rf alone yourDB.* theirDB.*
+
+# Files a conversion cannot go without, and a file it refuses.
+mkdir lacking && cd lacking || exit 1
+prepare . && rm km.grm
+cp ../mueller-weber.ged .
+printf '\xff\xfe0\x00 \x00H\x00E\x00A\x00D\x00\r\x00\n\x00' >utf16.GED
+start
+send M-y
+expect_screen "a missing grammar file is named before a file is chosen" 'The file "km.grm" is not in the current'
+sleep 0.2
+send Enter
+sleep 0.3
+check "and nothing is converted" 0 "$(ls yourDB.STD 2>/dev/null | wc -l)"
+cp "$data"/km.grm .
+choose M-y utf16.GED
+expect_screen "a UTF-16 file ends the program with its box" "utf16.GED is a UTF-16 file: save it as"
+expect_screen "its long text broken into lines the screen shows" "UTF-8 or ANSEL first."
+send Enter
+expect_screen "with status 255" "EXIT=255"
+check "the terminal is given back" "00" "$(tmux_ display -p -t app '#{alternate_on}#{mouse_any_flag}')"
+check "no database written" 0 "$(ls yourDB.STD 2>/dev/null | wc -l)"
+stop_app
+cd .. && rm -rf lacking
 
 road "samples" mueller-weber.ged THEIRS.GED
 
