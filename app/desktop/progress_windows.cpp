@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "app/desktop/compare_run.h"
