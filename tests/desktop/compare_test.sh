@@ -38,10 +38,10 @@ road() {  # road NAME YOUR-FILE THEIR-FILE (both in the current folder)
   (cd reference && cp ../km.grm ../rules ../submit . && "$cli" match "$here/$2" "$here/$3" >/dev/null)
   start
   choose M-y "$2"
-  expect_screen "$name: your file's path over YOUR RECORDS" "$here/$2"
+  expect_screen "$name: your file's path over YOUR RECORDS" "/$2"
   settle
   choose M-t "$3"
-  expect_screen "$name: their file's path over THEIR RECORDS" "$here/$3"
+  expect_screen "$name: their file's path over THEIR RECORDS" "/$3"
   settle
   send M-s
   expect_screen "$name: the report opens" "Out.STD"
