@@ -4,10 +4,10 @@
 
 #include "app/database_files.h"
 #include "app/database_messages.h"
+#include "app/desktop/active_window.h"
 #include "app/desktop/compare_run.h"
 #include "app/desktop/database_choice.h"
 #include "app/desktop/help_window.h"
-#include "app/desktop/hotkeys.h"
 #include "app/desktop/message_box.h"
 #include "app/desktop/placement.h"
 #include "gedcom/conversion.h"
@@ -64,28 +64,6 @@ VCompareDialog::~VCompareDialog() {
   if (onDestroyed) onDestroyed();
 }
 
-// The buttons' hotkeys are taken here (see hotkeys.h); all the dialog's controls are buttons, so
-// the letter alone works too.
-void VCompareDialog::onKeyPress(finalcut::FKeyEvent* event) {
-  const finalcut::FKey key = event->key();
-  finalcut::FButton* hotkeyButton = isHotkey(key, 't')   ? &theirButton
-                                    : isHotkey(key, 'y') ? &yourButton
-                                    : isHotkey(key, 's') ? &startButton
-                                    : isHotkey(key, 'c') ? &cancelButton
-                                                         : nullptr;
-  if (key == finalcut::FKey::Escape) {
-    event->accept();
-    cancel();
-  } else if (hotkeyButton != nullptr) {
-    event->accept();
-    hotkeyButton->setFocus();
-    redraw();
-    hotkeyButton->emitCallback("clicked");
-  } else {
-    finalcut::FDialog::onKeyPress(event);
-  }
-}
-
 // However the dialog is closed (Cancel, Esc, its close icon, the Close command), it goes with
 // its indexes, unless a compare reads them now.
 void VCompareDialog::onClose(finalcut::FCloseEvent* event) {
@@ -121,11 +99,11 @@ void VCompareDialog::chooseTheirFile() {
   gedcom_to_database(theirGedcomName.c_str(), theirStdName.c_str(), theirIndex.get());
 }
 
-// The toolkit gives the focus to some other window when a modal dialog or a progress window
-// goes (the report's viewer, say): the user goes on working here.
+// The toolkit makes some other window the active one when a modal dialog or a progress window
+// goes (the report's viewer, say): the user goes on working here, with the dialog's hotkeys.
 void VCompareDialog::comeForward() {
   show();
-  activateDialog();
+  makeActiveWindow(this);
   raiseWindow();
   if (finalcut::FWidget* focus = getWindowFocusWidget(); focus != nullptr && focus != this) {
     focus->setFocus();

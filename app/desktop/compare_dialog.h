@@ -28,7 +28,6 @@ class VCompareDialog final : public finalcut::FDialog {
   void comeForward();
 
  private:
-  void onKeyPress(finalcut::FKeyEvent* event) override;
   void onClose(finalcut::FCloseEvent* event) override;
 
   void cancel();

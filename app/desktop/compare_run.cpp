@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/desktop/active_window.h"
 #include "app/desktop/file_viewer.h"
 #include "app/desktop/help_window.h"
 #include "app/desktop/message_box.h"
@@ -57,7 +58,7 @@ void showReport(const std::string& path) {
   }
   setHelpContext(window, kReportHelpContext);
   window->show();
-  window->activateDialog();
+  makeActiveWindow(window);
   window->raiseWindow();
   window->fileViewer().setFocus();
   desktop->redraw();

@@ -4,7 +4,6 @@
 
 #include "app/database_files.h"
 #include "app/desktop/help_window.h"
-#include "app/desktop/hotkeys.h"
 #include "app/desktop/placement.h"
 #include "match/person_index.h"
 
@@ -70,8 +69,8 @@ class OptionButton final : public finalcut::FRadioButton {
  public:
   using finalcut::FRadioButton::FRadioButton;
 
-  // Makes this the group's one chosen button.
-  void choose() {
+  void onFocusIn(finalcut::FFocusEvent* event) override {
+    finalcut::FRadioButton::onFocusIn(event);
     if (isChecked()) return;
     for (auto* sibling : getParentWidget()->getChildren()) {
       auto* option = dynamic_cast<OptionButton*>(sibling);
@@ -79,11 +78,6 @@ class OptionButton final : public finalcut::FRadioButton {
     }
     setChecked();
     getParentWidget()->redraw();
-  }
-
-  void onFocusIn(finalcut::FFocusEvent* event) override {
-    finalcut::FRadioButton::onFocusIn(event);
-    choose();
   }
 
   void onKeyPress(finalcut::FKeyEvent* event) override {
@@ -131,15 +125,9 @@ class DatabaseOptionDialog final : public finalcut::FDialog {
     if (key == finalcut::FKey::F1) {
       showHelp(this, helpContextOf(getFocusWidget()));
       event->accept();
-    } else if (key == finalcut::FKey::Return || key == finalcut::FKey::Enter || isHotkey(key, 'k')) {
+    } else if (key == finalcut::FKey::Return || key == finalcut::FKey::Enter) {
       event->accept();
       confirm();  // "O~k~" is the default button
-    } else if (isHotkey(key, 'a') || isHotkey(key, 'b')) {
-      event->accept();
-      OptionButton& option = isHotkey(key, 'a') ? addRecords : beginNew;
-      option.setFocus();
-      option.choose();
-      redraw();
     } else {
       finalcut::FDialog::onKeyPress(event);
     }

@@ -6,6 +6,7 @@
 
 #include "app/desktop/help_file.h"
 #include "app/desktop/message_box.h"
+#include "app/desktop/active_window.h"
 #include "app/desktop/placement.h"
 
 namespace {
@@ -60,6 +61,7 @@ class HelpWindow final : public finalcut::FDialog {
 void showHelp(finalcut::FWidget* parent, int context) {
   if (g_help_in_use) return;
   const HelpInUse in_use;
+  const KeepActiveWindow keep_active;
   const auto file = load_help_file(kHelpFileName);
   if (!file) {
     showMessage(parent, "Error", "Could not open help file");

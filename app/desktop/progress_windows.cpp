@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/desktop/compare_run.h"
+#include "app/desktop/active_window.h"
 #include "app/desktop/placement.h"
 
 namespace {
@@ -55,7 +56,9 @@ Field* addField(Field* field, DesktopRect rect) {
   return field;
 }
 
+// A progress window only shows: the window the user works in stays the active one.
 void bringToScreen(ProgressDialog* dialog) {
+  const KeepActiveWindow keep_active;
   dialog->show();
   dialog->redraw();
   dialog->flushNow();
