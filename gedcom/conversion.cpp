@@ -163,15 +163,20 @@ void attach(GedNode* parent, GedNode* root, MemoryPool* pool) {
 // ---------------------------------------------------------------------------------------------
 // The actions. Each takes the data line the grammar runs it on.
 
-std::int16_t expand(GedNode* line, const char*) {
+// Reads the record the pointer line names and hangs it under `under`. A pointer to nothing
+// happens in real files: reported (413) at the pointer line, and nothing is attached.
+void attach_pointed_record(GedNode* under, GedNode* pointer_line) {
   MemoryPool* pool = nullptr;
-  GedNode* root = read_pointed_record(ged_value(line), &pool);
+  GedNode* root = read_pointed_record(ged_value(pointer_line), &pool);
   if (root == nullptr) {
-    // A pointer to nothing happens in real files: reported (413), and nothing is attached.
-    ged_error(GED_ERR_POINTER_UNRESOLVED, line);
-    return kGoOn;
+    ged_error(GED_ERR_POINTER_UNRESOLVED, pointer_line);
+    return;
   }
-  attach(line, root, pool);
+  attach(under, root, pool);
+}
+
+std::int16_t expand(GedNode* line, const char*) {
+  attach_pointed_record(line, line);
   return kGoOn;
 }
 
@@ -207,15 +212,9 @@ std::int16_t expand_spouse(GedNode* family, const char*) {
     spouse = ged_find(family, "WIFE", 1);
     if (spouse == nullptr || names(ged_value(spouse), person)) return kGoOn;
   }
-  MemoryPool* pool = nullptr;
-  GedNode* root = read_pointed_record(ged_value(spouse), &pool);
-  if (root == nullptr) {
-    // As for expand: a partner the file does not hold is reported (413), and the person is
-    // converted without the partner's data.
-    ged_error(GED_ERR_POINTER_UNRESOLVED, spouse);
-    return kGoOn;
-  }
-  attach(family, root, pool);
+  // A partner the file does not hold is reported, and the person is converted without the
+  // partner's data.
+  attach_pointed_record(family, spouse);
   return kGoOn;
 }
 
