@@ -12,8 +12,8 @@
 #include "app/cli/cli_ui.h"
 #include "app/database_files.h"
 #include "gedcom/conversion.h"
-#include "match/compare.h"
-#include "match/person_index.h"
+#include "gedcom/database_conversion.h"
+#include "match/database_compare.h"
 
 namespace {
 
@@ -27,13 +27,6 @@ bool program_files_present(const char* command, std::initializer_list<const char
   std::fprintf(stderr, "kinfold-cli %s: the file \"%s\" is not in the current directory (it ships in data/)\n",
                command, missing);
   return false;
-}
-
-void convert(const char* gedcom, const std::string& base, bool begin_new) {
-  refuse_utf16_gedcom(gedcom);  // before a new database clears the old one
-  SurnameIndex index((base + ".hsh").c_str(), kDatabaseBuckets, kDatabaseMemoryLimit);
-  if (begin_new) surname_index_clear(&index);
-  gedcom_to_database(gedcom, (base + ".STD").c_str(), &index);
 }
 
 }  // namespace
@@ -59,7 +52,7 @@ int run_convert_command(int argc, char** argv) {
     return 1;
   }
   CliEngineSession session("convert");
-  convert(argv[1], base, begin_new);
+  convert_into_database(argv[1], base.c_str(), begin_new);
   session.ui().finish();
   std::printf("%s converted into %s.STD\n", argv[1], base.c_str());
   return 0;
@@ -77,12 +70,9 @@ int run_match_command(int argc, char** argv) {
   {
     CliEngineSession session("match");
     refuse_utf16_gedcom(argv[1]);  // before your side's database is remade
-    convert(argv[0], "yourDB", true);
-    convert(argv[1], "theirDB", true);
-    SurnameIndex their_database("theirDB.hsh", kDatabaseBuckets, kDatabaseMemoryLimit);
-    set_their_index(&their_database);
-    compare_databases("Out.STD", "yourDB.STD", "theirDB.STD", kDefaultThreshold);
-    set_their_index(nullptr);
+    convert_into_database(argv[0], "yourDB", true);
+    convert_into_database(argv[1], "theirDB", true);
+    compare_database_files("Out.STD", "yourDB", "theirDB", kDefaultThreshold);
     session.ui().finish();
   }
   std::FILE* report = std::fopen("Out.STD", "rb");

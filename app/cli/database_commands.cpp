@@ -12,7 +12,7 @@
 #include "app/cli/cli_ui.h"
 #include "app/database_files.h"
 #include "app/database_messages.h"
-#include "match/compare.h"
+#include "match/database_compare.h"
 #include "match/person_index.h"
 #include "gedlib/ged_file.h"
 #include "match/person_summary.h"
@@ -91,10 +91,7 @@ int run_compare_command(int argc, char** argv) {
                stderr);
   }
   CliEngineSession session("compare");
-  SurnameIndex their_database("theirDB.hsh", kDatabaseBuckets, kDatabaseMemoryLimit);
-  set_their_index(&their_database);
-  compare_databases("Out.STD", "yourDB.STD", "theirDB.STD", threshold);
-  set_their_index(nullptr);
+  compare_database_files("Out.STD", "yourDB", "theirDB", threshold);
   session.ui().finish();
   std::printf("Out.STD written\n");
   return 0;
