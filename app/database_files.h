@@ -8,8 +8,10 @@
 #include <initializer_list>
 #include <string>
 
-inline constexpr std::int32_t kDatabaseBuckets = 101;
-inline constexpr std::int32_t kDatabaseMemoryLimit = 8000;  // table bytes kept in memory
+#include "match/person_index.h"
+
+inline constexpr std::int32_t kDatabaseBuckets = kPersonIndexBuckets;
+inline constexpr std::int32_t kDatabaseMemoryLimit = kPersonIndexMemoryLimit;
 inline constexpr std::int16_t kDefaultThreshold = 200;      // a "threshhold" line of rules replaces it
 
 // True when path names a regular file (its content is not looked at): a database "exists" when

@@ -2,14 +2,36 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
 std::FILE* g_report = nullptr;
 MessageUi g_stderr_ui;  // the built-in behaviour: only show_fatal does anything
 MessageUi* g_ui = &g_stderr_ui;
+
+struct Abandon {
+  AbandonHandler handler;
+  void* context;
+};
+std::vector<Abandon>& abandon_handlers() {
+  static std::vector<Abandon> handlers;
+  return handlers;
+}
+
+// Each handler is taken off the list before it runs, so that one which ends the program again
+// (a fatal message of its own) cannot run twice.
+void run_abandon_handlers() {
+  auto& handlers = abandon_handlers();
+  while (!handlers.empty()) {
+    const Abandon last = handlers.back();
+    handlers.pop_back();
+    last.handler(last.context);
+  }
+}
 
 void write_report_line(const char* text) {
   if (g_report != nullptr) std::fprintf(g_report, "%s\r\n", text);
@@ -76,8 +98,20 @@ void progress_window_open(std::FILE* gedcom) { g_ui->progress_window_open(gedcom
 
 void progress_window_close() { g_ui->progress_window_close(); }
 
+void push_abandon_handler(AbandonHandler handler, void* context) {
+  abandon_handlers().push_back({handler, context});
+}
+
+void pop_abandon_handler(void* context) {
+  auto& handlers = abandon_handlers();
+  handlers.erase(std::remove_if(handlers.begin(), handlers.end(),
+                                [context](const Abandon& entry) { return entry.context == context; }),
+                 handlers.end());
+}
+
 void end_program(int status) {
   close_all_files();
+  run_abandon_handlers();
   g_ui->end_process(status);
   std::exit(status);
 }

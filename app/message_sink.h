@@ -77,9 +77,17 @@ void progress_update();
 void progress_window_open(std::FILE* gedcom);
 void progress_window_close();
 
-// Ends the program at once with the status: every file is closed (flushed) first, and the front
-// end restores what it must (MessageUi::end_process).
+// Ends the program at once with the status: every file is closed (flushed) first, the work that
+// was left half done is undone (the abandon handlers below), and the front end restores what it
+// must (MessageUi::end_process).
 [[noreturn]] void end_program(int status);
+
+// Work that must be undone when the program ends before finishing it (a database change half
+// made): end_program runs the handlers still registered, newest first. A handler is taken away
+// with the same context when its work completes or has been undone otherwise.
+using AbandonHandler = void (*)(void* context);
+void push_abandon_handler(AbandonHandler handler, void* context);
+void pop_abandon_handler(void* context);
 
 // Formats like sprintf into buffer and returns buffer. The output is always cut to fit the
 // buffer's size and NUL-terminated, so an argument longer than expected can shorten the text but

@@ -1,14 +1,93 @@
 #include "gedcom/database_conversion.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "gedcom/conversion.h"
+#include "gedcom/submission.h"
+#include "gedlib/file_lock.h"
+#include "gedlib/file_transaction.h"
+#include "match/person_database.h"
 #include "match/person_index.h"
 
+namespace {
+
+constexpr const char* kSubmitPath = "submit";
+
+bool summary_exists(const DatabaseFiles& files) {
+  struct stat status{};
+  return ::stat(files.summary.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+[[noreturn]] void cannot(const std::string& what, const std::string& path) {
+  database_fatal("cannot " + what + " " + path + ": " + std::strerror(errno));
+}
+
+// Every conversion hands out a submitter number from `submit`: two at once would hand out the
+// same one, so a conversion has `submit` to itself for as long as it runs.
+void lock_submission(FileLock& lock) {
+  switch (lock.take(lock_path_for(kSubmitPath), LockKind::exclusive)) {
+    case LockResult::taken:
+      return;
+    case LockResult::busy:
+      database_fatal("submit is in use by another Kinfold program (a conversion): try again when it is done.");
+    case LockResult::unavailable:
+      cannot("lock", lock_path_for(kSubmitPath));
+  }
+}
+
+// Points the submitter actions at a staged copy of `submit` for as long as it lives.
+class StagedSubmission {
+ public:
+  explicit StagedSubmission(const std::string& path) { set_submission_path(path.c_str()); }
+  ~StagedSubmission() { set_submission_path(nullptr); }
+  StagedSubmission(const StagedSubmission&) = delete;
+  StagedSubmission& operator=(const StagedSubmission&) = delete;
+};
+
+}  // namespace
+
 void convert_into_database(const char* gedcom_path, const char* base, bool begin_new) {
-  refuse_utf16_gedcom(gedcom_path);  // before a new database clears the old one
-  const std::string base_path = base;
-  SurnameIndex index((base_path + ".hsh").c_str(), 101, 8000);
-  if (begin_new) surname_index_clear(&index);
-  gedcom_to_database(gedcom_path, (base_path + ".STD").c_str(), &index);
+  refuse_utf16_gedcom(gedcom_path);
+  const DatabaseFiles files(base);
+  FileLock submission_lock;
+  lock_submission(submission_lock);
+  FileLock database_lock;
+  lock_database(database_lock, files, LockKind::exclusive);
+
+  // An --add appends to the .STD and .SRT files (undone by cutting them back) and changes a copy
+  // of the small .hsh file; a new database is written whole beside the old one, which it replaces
+  // only once it is complete.
+  const bool adding = !begin_new && summary_exists(files);
+  if (adding) check_database_index(files);
+  const std::string staged_submit = std::string(kSubmitPath) + "." + files.name() + ".new";
+  const std::string summary = adding ? files.summary : staged_path(files.summary);
+  const std::string chain = adding ? files.chain : staged_path(files.chain);
+  const std::string table = staged_path(files.table);
+
+  FileTransaction change(files.journal);
+  change.replace(kSubmitPath, staged_submit);
+  change.replace(files.table, table);
+  if (adding) {
+    change.append_to(files.summary);
+    change.append_to(files.chain);
+  } else {
+    change.replace(files.summary, summary);
+    change.replace(files.chain, chain);
+  }
+  if (!change.begin()) cannot("write the journal", change.failed_path());
+  if (!copy_file(kSubmitPath, staged_submit)) cannot("copy submit to", staged_submit);
+  if (adding && !copy_file(files.table, table)) cannot("copy " + files.table + " to", table);
+
+  {
+    const StagedSubmission submission(staged_submit);
+    SurnameIndex index(table, chain, kPersonIndexBuckets, kPersonIndexMemoryLimit, IndexAccess::update);
+    gedcom_to_database(gedcom_path, summary.c_str(), &index);
+    index.table->file_name = files.table;  // the header names the file the table becomes
+    if (!index.close()) cannot("write", table);
+  }
+  if (!change.commit()) cannot("complete the change of " + files.name() + ": writing", change.failed_path());
 }

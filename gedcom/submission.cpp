@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/message_sink.h"
 #include "gedcom/node_tree.h"
@@ -15,6 +16,8 @@ namespace {
 
 constexpr const char* kSubmitPath = "submit";
 constexpr std::int16_t kGoOn = 99;
+
+std::string g_path = kSubmitPath;
 
 char g_current[kSubmitterDigits + 1] = "";
 
@@ -34,7 +37,7 @@ long counter_value(const char* field, std::size_t length) {
 char* next_submitter_number(char* buffer, int count_down) {
   // The file must be there: it ships with the program, and one made empty here would only be
   // left behind as a broken submission file.
-  const int handle = ::open(kSubmitPath, O_RDWR);
+  const int handle = ::open(g_path.c_str(), O_RDWR);
   if (handle < 0) post_message("Error in opening submit file.", mcFatal);
 
   char field[kSubmitCounterWidth];
@@ -65,11 +68,15 @@ char* next_submitter_number(char* buffer, int count_down) {
   return buffer;
 }
 
+void set_submission_path(const char* path) { g_path = path != nullptr ? path : kSubmitPath; }
+
+const char* submission_path() { return g_path.c_str(); }
+
 const char* current_submitter_number() { return g_current; }
 
 std::int16_t storeSubm(GedNode* data, const char* /*action_text*/) {
   next_submitter_number(g_current, 0);
-  std::FILE* submit = ged_fopen(kSubmitPath, "r+b");
+  std::FILE* submit = ged_fopen(g_path.c_str(), "r+b");
   if (submit == nullptr) return kGoOn;  // reported (410)
 
   // The old trailer line: the last "0" of the file, looked for from the end back to the start.

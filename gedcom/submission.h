@@ -25,6 +25,12 @@ inline constexpr int kSubmitterDigits = 6;
 // submit file.", or a counter that would need a seventh digit.
 char* next_submitter_number(char* buffer, int count_down);
 
+// The submission file the actions read and write: `submit`, or (path not null) a staged copy of
+// it while a conversion is under way, so that a conversion that does not complete spends no
+// submitter number.
+void set_submission_path(const char* path);
+const char* submission_path();
+
 // The current submitter number ("" before the first submitter record of the run).
 const char* current_submitter_number();
 

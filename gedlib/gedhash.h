@@ -46,6 +46,7 @@ struct GedHashTable {
   // A temporary table file (a spilled index nobody else reads) keeps its buckets in memory as
   // far as a bounded cache allows, writing them only when the cache needs their room.
   std::shared_ptr<GedBucketCache> bucket_cache;
+  bool read_only = false;            // opened for lookups only: closing writes nothing
 };
 
 // Results of gedhash_insert.
@@ -74,6 +75,11 @@ std::uint32_t gedhash_bucket_of(const void* key, std::uint16_t key_length, std::
 // anything else is made into an empty table).
 GedHashTable* gedhash_create(GedHashTable* table, const char* file_name, std::uint32_t bucket_count,
                              std::uint32_t memory_limit);
+
+// Opens an existing named table file for lookups only (a database being compared): nothing is
+// ever written to it, and closing it leaves the file byte for byte as it was. 1, or 0 when it
+// cannot be opened or is not a table file (reported: 409, 402).
+std::int16_t gedhash_open_read_only(GedHashTable* table, const char* file_name);
 
 // 1 the key was new, 2 it existed and its data was replaced, 0 failure (a reported I/O error, no
 // memory, or in disk mode an entry larger than a bucket can hold).

@@ -183,32 +183,6 @@ namespace {
 constexpr std::size_t kBucketCacheBytes = std::size_t{64} << 20;
 std::size_t g_bucket_cache_limit = 0;
 
-// Temporary table files not yet removed. When the program ends before their tables are closed (a
-// fatal error ends it at once), they are removed on the way out rather than left in the user's
-// directory.
-std::vector<std::string>& open_temporary_files() {
-  static std::vector<std::string> names;
-  return names;
-}
-
-void remove_open_temporary_files() {
-  for (const std::string& name : open_temporary_files()) ::unlink(name.c_str());
-}
-
-void remember_temporary_file(const std::string& name) {
-  // The list exists before the exit handler is registered, so that it is destroyed after the
-  // handler has run.
-  std::vector<std::string>& names = open_temporary_files();
-  static const bool removed_at_exit = std::atexit(remove_open_temporary_files) == 0;
-  (void)removed_at_exit;
-  names.push_back(name);
-}
-
-void forget_temporary_file(const std::string& name) {
-  std::vector<std::string>& names = open_temporary_files();
-  names.erase(std::remove(names.begin(), names.end(), name), names.end());
-}
-
 // Where the buckets of a table are read and written: its file, through its cache if it has one.
 struct BucketFile {
   int handle;
@@ -394,20 +368,21 @@ void gedhash_limit_bucket_cache(std::size_t buckets) { g_bucket_cache_limit = bu
 void gedhash_open_named(GedHashTable* table, const char* file_name) {
   table->file_name = file_name;
   table->temporary = 0;
-  const int handle = ged_open(file_name, O_RDWR | O_CREAT, 0666);
+  const int handle = ged_open(file_name, table->read_only ? O_RDONLY : O_RDWR | O_CREAT, 0666);
   if (handle < 0) return;  // reported (409)
   table->file_handle = static_cast<std::int16_t>(handle);
 
   const std::int64_t length = ged_file_length(handle);
   if (length < 0) return abandon_file(table);
-  if (length < kBucketsOffset) return gedhash_init_file(table);
-  unsigned char magic[kMagicSize];
-  if (ged_read_at(handle, magic, kMagicSize, 0) <= 0) {
+  unsigned char magic[kMagicSize] = {};
+  if (length >= kBucketsOffset && ged_read_at(handle, magic, kMagicSize, 0) <= 0) {
     ged_error(GED_ERR_READ, nullptr);
     return abandon_file(table);
   }
-  if (std::memcmp(magic, kMagic, kMagicCompared) != 0) {
-    return gedhash_init_file(table);  // not a table file: it becomes a new, empty one
+  if (length < kBucketsOffset || std::memcmp(magic, kMagic, kMagicCompared) != 0) {
+    if (!table->read_only) return gedhash_init_file(table);  // not a table file: it becomes a new, empty one
+    ged_error(GED_ERR_READ, nullptr);  // one only looked at is never made anew
+    return abandon_file(table);
   }
   unsigned char stored[kRecordSize];
   if (ged_read_at(handle, stored, kRecordSize, kRecordOffset) != static_cast<ssize_t>(kRecordSize) ||
@@ -432,7 +407,9 @@ void gedhash_init_file(GedHashTable* table) {
     if (handle < 0) return;  // reported (409)
     table->file_name = name;
     table->file_handle = static_cast<std::int16_t>(handle);
-    remember_temporary_file(table->file_name);
+    // Nobody else reads a temporary table: its name goes at once, so that a program killed
+    // while it runs leaves no file behind (the system frees it with the last handle).
+    ::unlink(name);
   }
   const int handle = table->file_handle;
   if (table->temporary != 0) {
@@ -470,19 +447,24 @@ std::int16_t gedhash_write_header(GedHashTable* table) {
   return write_whole(table->file_handle, bytes, kRecordSize, kRecordOffset) ? 1 : 0;
 }
 
+std::int16_t gedhash_open_read_only(GedHashTable* table, const char* file_name) {
+  *table = GedHashTable{};
+  table->read_only = true;
+  gedhash_open_named(table, file_name);
+  return gedhash_in_memory(table) ? 0 : 1;
+}
+
 std::int16_t gedhash_close(GedHashTable* table) {
   if (table == nullptr || gedhash_in_memory(table)) return -1;
+  if (table->read_only) {
+    ged_close(table->file_handle);
+    table->file_handle = 0;
+    return 0;
+  }
   if (gedhash_write_header(table) != 1) ged_error(GED_ERR_WRITE, nullptr);
   ged_close(table->file_handle);
   table->file_handle = 0;  // the handle number may be reused for another file from now on
   table->bucket_cache.reset();  // a temporary file's buckets go with it
-  if (table->temporary != 0) {
-    forget_temporary_file(table->file_name);
-    if (::unlink(table->file_name.c_str()) != 0) {
-      ged_error(GED_ERR_REMOVE, nullptr);
-      return 1;
-    }
-  }
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "match/compare.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -16,8 +17,22 @@ constexpr int kCentreWidth = 73;
 constexpr int kDashes = 74;
 
 bool g_header_written = false;
+const char* g_report_path = "";
 
-void report_line(const std::string& line) { post_message(line.c_str(), mcReport); }
+// A report cut short by a full disk must never pass for a whole one: the first line that does not
+// reach the file ends the compare.
+void check_report_written() {
+  std::FILE* report = report_file();
+  if (report == nullptr || !std::ferror(report)) return;
+  const std::string text = std::string("cannot write ") + g_report_path + ": " + std::strerror(errno);
+  set_report_file(nullptr);  // the message cannot go into the report either
+  post_message(text.c_str(), mcFatal);
+}
+
+void report_line(const std::string& line) {
+  post_message(line.c_str(), mcReport);
+  check_report_written();
+}
 
 // Appends a column: the text cut to width bytes and right-aligned in it, as "%*.*s" does, except
 // that a cut never falls inside a UTF-8 character (the column is padded instead).
@@ -117,8 +132,9 @@ void report_pair(const PersonSummary* your, const PersonSummary* their, std::int
 
 int compare_databases(const char* report_path, const char* your_path, const char* their_path,
                       std::int16_t default_threshold, const char* rules_path) {
-  std::FILE* your_file = ged_fopen(your_path, "r+b");
-  std::FILE* their_file = ged_fopen(their_path, "r+b");
+  // Read only: a compare changes neither database.
+  std::FILE* your_file = ged_fopen(your_path, "rb");
+  std::FILE* their_file = ged_fopen(their_path, "rb");
   if (your_file == nullptr || their_file == nullptr) {
     if (your_file != nullptr) std::fclose(your_file);
     if (their_file != nullptr) std::fclose(their_file);
@@ -137,6 +153,7 @@ int compare_databases(const char* report_path, const char* your_path, const char
     return 0;
   }
   set_report_file(report);
+  g_report_path = report_path;
   g_header_written = false;
 
   GedHashTable keywords{};
@@ -175,7 +192,11 @@ int compare_databases(const char* report_path, const char* your_path, const char
   if (their_lines != their_file) std::fclose(their_lines);
   std::fclose(your_file);
   std::fclose(their_file);
+  check_report_written();
   set_report_file(nullptr);
-  std::fclose(report);
+  if (std::fclose(report) != 0) {
+    const std::string text = std::string("cannot write ") + report_path + ": " + std::strerror(errno);
+    post_message(text.c_str(), mcFatal);
+  }
   return 1;
 }

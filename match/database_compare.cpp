@@ -1,16 +1,62 @@
 #include "match/database_compare.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
+#include "gedlib/file_lock.h"
+#include "gedlib/file_transaction.h"
 #include "match/compare.h"
+#include "match/person_database.h"
 #include "match/person_index.h"
+
+namespace {
+
+// The report is written under a staged name and renamed over the old one when it is complete,
+// so a compare that fails leaves the previous report as it was; two compares at once would share
+// the staged file, so one waits its turn.
+void lock_report(FileLock& lock, const std::string& report) {
+  switch (lock.take(lock_path_for(report), LockKind::exclusive)) {
+    case LockResult::taken:
+      return;
+    case LockResult::busy:
+      database_fatal(report + " is being written by another Kinfold program: try again when it is done.");
+    case LockResult::unavailable:
+      database_fatal("cannot lock " + lock_path_for(report) + ": " + std::strerror(errno) +
+                     " (the report's folder must be writable)");
+  }
+}
+
+}  // namespace
 
 void compare_database_files(const char* report_path, const char* your_base, const char* their_base,
                             std::int16_t default_threshold) {
-  const std::string their = their_base;
-  SurnameIndex their_database((their + ".hsh").c_str(), 101, 8000);
-  set_their_index(&their_database);
-  compare_databases(report_path, (std::string(your_base) + ".STD").c_str(), (their + ".STD").c_str(),
-                    default_threshold);
-  set_their_index(nullptr);
+  const DatabaseFiles yours(your_base);
+  const DatabaseFiles theirs(their_base);
+  const std::string report = report_path;
+  FileLock report_lock;
+  lock_report(report_lock, report);
+  FileLock your_lock;
+  FileLock their_lock;
+  lock_database(your_lock, yours, LockKind::shared);
+  lock_database(their_lock, theirs, LockKind::shared);
+  check_database_index(theirs);
+
+  FileTransaction change(report + ".jnl");
+  recover_file_transaction(report + ".jnl");  // a staged report of a killed compare
+  const std::string staged = staged_path(report);
+  change.replace(report, staged);
+  if (!change.begin()) {
+    database_fatal("cannot write " + change.failed_path() + ": " + std::strerror(errno));
+  }
+  {
+    SurnameIndex their_database(theirs.table, theirs.chain, kPersonIndexBuckets, kPersonIndexMemoryLimit,
+                                IndexAccess::read_only);
+    set_their_index(&their_database);
+    compare_databases(staged.c_str(), yours.summary.c_str(), theirs.summary.c_str(), default_threshold);
+    set_their_index(nullptr);
+  }
+  if (!change.commit()) {
+    database_fatal("cannot complete " + report + ": writing " + change.failed_path() + ": " + std::strerror(errno));
+  }
 }

@@ -29,9 +29,16 @@ std::string with_extension(const std::string& base, const char* extension) {
 
 // Link records are read one at a time, each from wherever the previous one points: a small
 // buffer keeps each seek from copying in far more of the file than one record.
-void open_chain_file(SurnameIndex* index) {
-  index->chain_file = ged_fopen(with_extension(index->base_path, "SRT").c_str(), "a+b");
+void open_chain_file(SurnameIndex* index, IndexAccess access = IndexAccess::update) {
+  index->chain_file = ged_fopen(index->chain_path.c_str(), access == IndexAccess::read_only ? "rb" : "a+b");
   if (index->chain_file != nullptr) std::setvbuf(index->chain_file, nullptr, _IOFBF, 512);
+}
+
+// A chain that leaves its file cannot be walked on: the user is told which file it is and how
+// the index is rebuilt from the summary lines.
+void report_damaged_chain(const SurnameIndex* index, const char* why) {
+  const std::string text = index->chain_path + " is damaged (" + why + "): " + reindex_advice(index->base_path);
+  post_message(text.c_str(), mcFatal);
 }
 
 void code_key(std::int32_t code, unsigned char key[4]) {
@@ -40,10 +47,15 @@ void code_key(std::int32_t code, unsigned char key[4]) {
 
 }  // namespace
 
-PersonIndex::PersonIndex(const char* path, std::int32_t bucket_count, std::int32_t memory_limit)
+PersonIndex::PersonIndex(const char* path, std::int32_t bucket_count, std::int32_t memory_limit,
+                         IndexAccess access)
     : table(new GedHashTable{}), name(path), bucket_count(bucket_count), memory_limit(memory_limit) {
-  gedhash_create(table, name.c_str(), static_cast<std::uint32_t>(bucket_count),
-                 static_cast<std::uint32_t>(memory_limit));
+  if (access == IndexAccess::read_only) {
+    gedhash_open_read_only(table, name.c_str());
+  } else {
+    gedhash_create(table, name.c_str(), static_cast<std::uint32_t>(bucket_count),
+                   static_cast<std::uint32_t>(memory_limit));
+  }
 }
 
 PersonIndex::~PersonIndex() {
@@ -56,17 +68,38 @@ SurnameIndex::SurnameIndex(const char* path, std::int32_t bucket_count, std::int
     : PersonIndex(path, bucket_count, memory_limit),
       chain_file(nullptr),
       cursor(kNoWalk),
-      base_path(without_extension(path)) {
+      base_path(without_extension(path)),
+      chain_path(with_extension(base_path, "SRT")) {
   open_chain_file(this);
 }
 
-SurnameIndex::~SurnameIndex() {
+SurnameIndex::SurnameIndex(const std::string& table_path, const std::string& chain_path, std::int32_t bucket_count,
+                           std::int32_t memory_limit, IndexAccess access)
+    : PersonIndex(table_path.c_str(), bucket_count, memory_limit, access),
+      chain_file(nullptr),
+      cursor(kNoWalk),
+      base_path(without_extension(chain_path)),
+      chain_path(chain_path) {
+  open_chain_file(this, access);
+}
+
+SurnameIndex::~SurnameIndex() { close(); }
+
+bool SurnameIndex::close() {
   if (g_their_index == this) g_their_index = nullptr;
+  if (table == nullptr) return true;
+  bool written = true;
   chain_pages.reset();
-  if (chain_file != nullptr) std::fclose(chain_file);
-  gedhash_close(table);
+  if (chain_file != nullptr && std::fclose(chain_file) != 0) {
+    ged_error(GED_ERR_WRITE, nullptr);
+    written = false;
+  }
+  chain_file = nullptr;
+  const bool had_file = table->file_handle != 0;
+  if (gedhash_close(table) != 0 && had_file) written = false;
   delete table;
   table = nullptr;  // nothing is left for the base destructor
+  return written;
 }
 
 std::int32_t person_index_find(PersonIndex* index, const void* key, std::uint16_t key_length) {
@@ -121,14 +154,20 @@ std::int32_t surname_index_next(SurnameIndex* index, std::int32_t code) {
   if (!index->chain_pages) index->chain_pages = std::make_unique<PagedReader>(fileno(index->chain_file), 1024);
   unsigned char link[kLinkRecordSize];
   if (index->chain_pages->read_at(link, sizeof link, static_cast<std::uint64_t>(at)) != sizeof link) {
-    index->cursor = kNoWalk;  // a cut chain file: the walk ends here
+    index->cursor = kNoWalk;
+    report_damaged_chain(index, "a link points past its end");
     return -1;
   }
   const auto previous = static_cast<std::int32_t>(hash_file::get32(link + 4));
   // Links only ever point back to earlier records; one that does not belongs to a damaged file
   // and would let the walk run in a circle.
-  index->cursor = previous < at ? previous : kWalkOver;
-  if (index->cursor < kWalkOver) index->cursor = kWalkOver;
+  if (previous != kWalkOver &&
+      (previous >= at || previous < 0 || previous % static_cast<std::int32_t>(kLinkRecordSize) != 0)) {
+    index->cursor = kNoWalk;
+    report_damaged_chain(index, "a link points to no earlier link");
+    return -1;
+  }
+  index->cursor = previous;
   return static_cast<std::int32_t>(hash_file::get32(link));
 }
 
@@ -141,10 +180,15 @@ void surname_index_clear(SurnameIndex* index) {
 
   if (index->chain_file != nullptr) std::fclose(index->chain_file);
   index->chain_pages.reset();
-  const std::string chain_path = with_extension(index->base_path, "SRT");
-  std::remove(chain_path.c_str());  // a file that is not there is no error
+  std::remove(index->chain_path.c_str());  // a file that is not there is no error
   open_chain_file(index);
   std::remove(with_extension(index->base_path, "STD").c_str());
+}
+
+std::string reindex_advice(const std::string& base_path) {
+  std::string side = base_path.substr(base_path.rfind('/') + 1);
+  if (side.size() > 2 && side.compare(side.size() - 2, 2, "DB") == 0) side.resize(side.size() - 2);
+  return "'kinfold-cli reindex " + side + "' repairs it";
 }
 
 SurnameIndex* their_index() { return g_their_index; }

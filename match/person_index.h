@@ -22,10 +22,19 @@
 
 inline constexpr std::size_t kLinkRecordSize = 8;
 
+// The shape of every person database's index.
+inline constexpr std::int32_t kPersonIndexBuckets = 101;
+inline constexpr std::int32_t kPersonIndexMemoryLimit = 8000;  // no effect on a table file
+
+// How an index is opened: to be added to (its table made when it is not a table file yet), or to
+// be walked only (both files must exist; nothing is ever written to them).
+enum class IndexAccess { update, read_only };
+
 // Owns a table file. Destroying a PersonIndex that still owns its table removes the file.
 class PersonIndex {
  public:
-  PersonIndex(const char* path, std::int32_t bucket_count, std::int32_t memory_limit);
+  PersonIndex(const char* path, std::int32_t bucket_count, std::int32_t memory_limit,
+              IndexAccess access = IndexAccess::update);
   virtual ~PersonIndex();
   PersonIndex(const PersonIndex&) = delete;
   PersonIndex& operator=(const PersonIndex&) = delete;
@@ -41,11 +50,20 @@ class PersonIndex {
 class SurnameIndex : public PersonIndex {
  public:
   SurnameIndex(const char* path, std::int32_t bucket_count, std::int32_t memory_limit);
+  // An index whose table and chain file are named apart: a staged table beside the chain file it
+  // indexes, or a database opened to be walked only.
+  SurnameIndex(const std::string& table_path, const std::string& chain_path, std::int32_t bucket_count,
+               std::int32_t memory_limit, IndexAccess access);
   ~SurnameIndex() override;
+
+  // Closes both files, the table's header written (nothing is written to a read-only index):
+  // false when a write failed (reported). The destructor then has nothing left to do.
+  bool close();
 
   std::FILE* chain_file;  // BASE.SRT, open in mode "a+b"
   std::int32_t cursor;    // -2 no walk running; -1 the walk is over; else the next link's offset
   std::string base_path;  // the .hsh path without its extension
+  std::string chain_path;  // the .SRT file
   std::unique_ptr<PagedReader> chain_pages;  // walks read the chain file through this cache
 };
 
@@ -65,6 +83,10 @@ std::int32_t surname_index_next(SurnameIndex* index, std::int32_t code);
 
 // Empties the database: a new empty .hsh file, an empty .SRT file, and no .STD file.
 void surname_index_clear(SurnameIndex* index);
+
+// What the user is told to do about a damaged or missing index of the database with the base path
+// (yourDB): "'kinfold-cli reindex your' repairs it".
+std::string reindex_advice(const std::string& base_path);
 
 // The index of "their" database, through which the compare reads their persons by code.
 SurnameIndex* their_index();

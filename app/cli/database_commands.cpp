@@ -13,26 +13,7 @@
 #include "app/database_files.h"
 #include "app/database_messages.h"
 #include "match/database_compare.h"
-#include "match/person_index.h"
-#include "gedlib/ged_file.h"
-#include "match/person_summary.h"
-
-namespace {
-
-
-// Skips the line end (and stray NUL bytes) in front of the next line: false at the end of the file.
-bool at_next_line(std::FILE* file) {
-  for (;;) {
-    const int c = std::getc(file);
-    if (c == EOF) return false;
-    if (c != '\r' && c != '\n' && c != '\0') {
-      std::ungetc(c, file);
-      return true;
-    }
-  }
-}
-
-}  // namespace
+#include "match/person_database.h"
 
 int run_reindex_command(int argc, char** argv) {
   if (argc != 1 || (std::strcmp(argv[0], "your") != 0 && std::strcmp(argv[0], "their") != 0)) {
@@ -45,24 +26,8 @@ int run_reindex_command(int argc, char** argv) {
     return 1;
   }
   CliEngineSession session("reindex");
-  std::FILE* lines = ged_fopen(std_path.c_str(), "rb");
-  std::remove((base + ".hsh").c_str());
-  std::remove((base + ".SRT").c_str());
-  SurnameIndex index((base + ".hsh").c_str(), kDatabaseBuckets, kDatabaseMemoryLimit);
-
-  // Each line is indexed at the offset where it begins, under its surname, in file order: as the
-  // conversion indexed it when it wrote the line.
-  PersonSummary summary{};
-  SummaryCounts counts{};
-  SummarySelection selection{};
-  long persons = 0;
-  while (at_next_line(lines)) {
-    const long offset = std::ftell(lines);
-    if (!read_summary_line(lines, &summary, &counts, SummaryReadMode::Sequential, &selection)) break;
-    surname_index_add(&index, static_cast<std::int32_t>(offset), summary.surname);
-    ++persons;
-  }
-  std::fclose(lines);
+  const long persons = reindex_database(DatabaseFiles(base));
+  session.ui().finish();
   std::printf("%s: %ld persons indexed in %s.hsh and %s.SRT\n", std_path.c_str(), persons, base.c_str(), base.c_str());
   return 0;
 }
@@ -84,11 +49,6 @@ int run_compare_command(int argc, char** argv) {
   if (!regular_file_exists("theirDB.STD")) {
     std::fprintf(stderr, "%s\n", kTheirDatabaseMissing);
     return 1;
-  }
-  if (!regular_file_exists("theirDB.hsh")) {
-    std::fputs("kinfold-cli compare: theirDB.hsh does not exist, so no person of theirs can be found by "
-               "surname ('kinfold-cli reindex their' builds it)\n",
-               stderr);
   }
   CliEngineSession session("compare");
   compare_database_files("Out.STD", "yourDB", "theirDB", threshold);

@@ -34,12 +34,14 @@ check "the candidates" "      SMYTH|  Johann|        1801|           Bern|
 "$cli" compare --threshold 5 >/dev/null 2>&1  # the rules file's threshold line wins
 check "a threshold line replaces --threshold" 2 "$(grep -c Score Out.STD)"
 
-# A faulty rule ends the compare with status 255 and its text as the report's last line.
+# A faulty rule ends the compare with status 255 and its text; the previous report stays whole.
+cp Out.STD previous.STD
 printf '50:A.surname B.surname s=\r\n10:A.givenName B.givenName\r\n' >rules
 message=$("$cli" compare 2>&1 >/dev/null)
 check "faulty rule exit status" 255 $?
 check "faulty rule message" "Wrong number of arguments, rule# 1" "$message"
-check "faulty rule is the report's last line" "Wrong number of arguments, rule# 1" "$(tail -n 1 Out.STD | tr -d '\r')"
+check "a failed compare leaves the previous report" "" "$(cmp Out.STD previous.STD 2>&1)"
+check "and no staged report" "" "$(ls Out.STD.new Out.STD.jnl 2>/dev/null)"
 
 printf '10:A.Surname B.surname s=\r\n' >rules
 check "unknown keyword" "Lookup failed." "$("$cli" compare 2>&1 >/dev/null)"

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <set>
 #include <string>
@@ -189,7 +190,7 @@ TEST_F(MemoryTableTest, ABudgetTooSmallForTheBucketArrayStartsOnATemporaryFile) 
   EXPECT_NE(table_.file_handle, 0);
   EXPECT_EQ(table_.file_name.rfind("GDH", 0), 0u);
   EXPECT_EQ(table_.file_name.size(), 9u);
-  EXPECT_EQ(files_starting_with("GDH").size(), 1u);
+  EXPECT_TRUE(files_starting_with("GDH").empty());  // the file has no name while it is used
   EXPECT_EQ(insert("key", "value"), kGedHashInserted);
   EXPECT_EQ(find("key"), "value");
   EXPECT_EQ(gedhash_destroy(&table_), 1);
@@ -197,16 +198,16 @@ TEST_F(MemoryTableTest, ABudgetTooSmallForTheBucketArrayStartsOnATemporaryFile) 
   EXPECT_TRUE(take_errors().empty());
 }
 
-TEST_F(MemoryTableTest, ATemporaryFileLeftOpenIsRemovedWhenTheProgramEnds) {
-  // A fatal error ends the program at once, with its temporary tables still open.
+TEST_F(MemoryTableTest, ATemporaryFileLeavesNothingBehindWhenTheProgramIsKilled) {
+  // kill -9 runs no exit handler: the file must already be nameless.
   EXPECT_EXIT(
       {
         GedHashTable left_open;
         gedhash_create(&left_open, nullptr, 31, 100);
-        if (files_starting_with("GDH").size() != 1) std::_Exit(2);
-        std::exit(0);
+        if (left_open.file_handle == 0) std::_Exit(2);
+        std::raise(SIGKILL);
       },
-      testing::ExitedWithCode(0), "");
+      testing::KilledBySignal(SIGKILL), "");
   EXPECT_TRUE(files_starting_with("GDH").empty());
 }
 
@@ -224,9 +225,7 @@ TEST_F(MemoryTableTest, ATableThatOutgrowsItsBudgetMovesToATemporaryFileWithEver
   EXPECT_EQ(table_.spread, 73u);         // the old bucket count: numeric spreading from now on
   EXPECT_EQ(table_.pool, nullptr);
   EXPECT_EQ(table_.entry_count, 5000u);
-  const std::vector<std::string> files = files_starting_with("GDH");
-  ASSERT_EQ(files.size(), 1u);
-  EXPECT_EQ(files[0], table_.file_name);
+  EXPECT_TRUE(files_starting_with("GDH").empty());
   for (const std::string& id : ids) ASSERT_EQ(find(id), "offset" + id) << id;
 
   EXPECT_EQ(insert("I17", "replaced"), kGedHashReplaced);

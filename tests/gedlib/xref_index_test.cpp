@@ -493,7 +493,8 @@ TEST_F(XrefIndexTest, ManyIdsSpillToATemporaryFileThatDestroyRemoves) {
   EXPECT_EQ(take_reports(), std::vector<Report>{});
   EXPECT_NE(index_.file_handle, 0);
   EXPECT_EQ(index_.spread, file.size() / 160);
-  EXPECT_EQ(files_starting_with("GDH").size(), 1u);
+  EXPECT_EQ(index_.temporary, 1);
+  EXPECT_TRUE(files_starting_with("GDH").empty());
   for (const auto& [id, offset] : ids) ASSERT_EQ(xref_index_locate(&index_, id.c_str()), offset) << id;
 
   const int stream = fileno(index_.data_file);

@@ -112,24 +112,32 @@ TEST_F(PersonIndexTest, ADestroyedPersonIndexRemovesItsTable) {
   EXPECT_FALSE(file_exists("scratch.hsh"));
 }
 
-TEST_F(PersonIndexTest, ADamagedChainFileEndsTheWalk) {
+TEST_F(PersonIndexTest, AChainThatLeavesItsFileIsReportedWithItsRepair) {
   {
     SurnameIndex index("yourDB.hsh", 101, 8000);
     surname_index_add(&index, 0, "SMITH");
     surname_index_add(&index, 150, "SMITH");
   }
-  // The second link points forward to itself: followed blindly, the walk would never end.
-  write_bytes("yourDB.SRT", link(0, -1) + link(150, 8));
-  {
-    SurnameIndex index("yourDB.hsh", 101, 8000);
-    EXPECT_EQ(walk(index, code_of("SMITH")), std::vector<std::int32_t>{150});
-  }
-  // Cut short: the link the index points at is not there at all.
-  write_bytes("yourDB.SRT", link(0, -1));
-  {
-    SurnameIndex index("yourDB.hsh", 101, 8000);
-    EXPECT_EQ(walk(index, code_of("SMITH")), std::vector<std::int32_t>{});
-    EXPECT_EQ(index.cursor, -2);
+  const struct {
+    const char* what;
+    test_support::Bytes chain;
+  } kDamage[] = {
+      // Followed blindly, a link that points forward to itself would never end the walk.
+      {"a link points to no earlier link", link(0, -1) + link(150, 8)},
+      // Cut short: the link the index points at is not there at all.
+      {"a link points past its end", link(0, -1)},
+  };
+  for (const auto& damage : kDamage) {
+    write_bytes("yourDB.SRT", damage.chain);
+    EXPECT_EXIT(
+        {
+          SurnameIndex index("yourDB.hsh", 101, 8000);
+          walk(index, code_of("SMITH"));
+          std::exit(0);
+        },
+        testing::ExitedWithCode(255),
+        std::string("yourDB.SRT is damaged \\(") + damage.what + "\\): 'kinfold-cli reindex your' repairs it")
+        << damage.what;
   }
 }
 
