@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -166,6 +168,11 @@ bool copy_file(const std::string& from, const std::string& to) {
   return copied;
 }
 
+void kill_point(const char* name) {
+  const char* wanted = std::getenv("KINFOLD_KILL_AT");
+  if (wanted != nullptr && std::strcmp(wanted, name) == 0) ::kill(::getpid(), SIGKILL);
+}
+
 bool sync_file(const std::string& path) {
   const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (handle < 0) return false;
@@ -221,6 +228,7 @@ bool FileTransaction::begin() {
   for (Appended& file : appended_) file.length = length_of(file.path);
   for (const Replaced& file : replaced_) ::unlink(file.staged.c_str());  // a killed run's leftovers
   if (!write_journal("prepare")) return false;
+  kill_point("journal-written");
   active_ = true;
   push_abandon_handler(&FileTransaction::abandon, this);
   return true;
@@ -241,7 +249,9 @@ bool FileTransaction::commit() {
   for (const Replaced& file : replaced_) {
     if (!sync_file(file.staged)) return fail(file.staged);
   }
+  kill_point("files-synced");
   if (!write_journal("commit")) return fail(failed_path_);
+  kill_point("journal-committed");
   // From here on the change counts as made: whatever stops it now, the next run finishes it.
   active_ = false;
   pop_abandon_handler(this);
@@ -251,6 +261,7 @@ bool FileTransaction::commit() {
     failed_path_ = journal_;
     return false;
   }
+  kill_point("renamed");
   ::unlink(journal_.c_str());
   sync_folder_of(journal_);
   return true;

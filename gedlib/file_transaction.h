@@ -85,6 +85,13 @@ RecoveryResult recover_file_transaction(const std::string& journal_path);
 // written is removed again.
 bool copy_file(const std::string& from, const std::string& to);
 
+// Where a test can stop the program as kill -9 would, to show that every moment of a change is
+// safe: when the environment variable KINFOLD_KILL_AT names the point, the process kills itself
+// there. The points: "journal-written" (before the first change), "files-synced" (all written, not
+// yet committed), "journal-committed" (committed, nothing renamed), "renamed" (renamed, journal
+// still there).
+void kill_point(const char* name);
+
 // Flushes a file's content to disk (fsync). False with errno set when it cannot.
 bool sync_file(const std::string& path);
 // Flushes the entries of the folder that holds path (after a rename or a new file).

@@ -6,11 +6,14 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "app/message_sink.h"
 #include "gedlib/file_transaction.h"
 #include "gedlib/hash_file_walk.h"
+#include "match/name_code.h"
 #include "match/person_index.h"
 #include "match/person_summary.h"
 
@@ -30,7 +33,7 @@ class IndexCheck final : public TableVisitor {
   explicit IndexCheck(long long chain_length) : chain_length_(chain_length) {}
 
   void header(const hash_file::Record& record) override { record_ = record; }
-  void live(std::uint64_t, const unsigned char*, std::uint16_t key_length, const unsigned char* data,
+  void live(std::uint64_t, const unsigned char* key, std::uint16_t key_length, const unsigned char* data,
             std::uint16_t data_length, std::uint32_t) override {
     ++entries_;
     if (!problem_.empty()) return;
@@ -39,10 +42,13 @@ class IndexCheck final : public TableVisitor {
       return;
     }
     const auto head = static_cast<std::int32_t>(hash_file::get32(data));
+    heads_.emplace_back(hash_file::get32(key), head);
     if (head < 0 || head % static_cast<std::int32_t>(kLinkRecordSize) != 0 || head >= chain_length_) {
       problem_ = "an entry points past the end of the chain file";
     }
   }
+
+  const std::vector<std::pair<std::uint32_t, std::int32_t>>& heads() const { return heads_; }
 
   // What is wrong with the header or the entries; empty when nothing.
   std::string problem() const {
@@ -67,7 +73,16 @@ class IndexCheck final : public TableVisitor {
   hash_file::Record record_{};
   std::uint32_t entries_ = 0;
   std::string problem_;
+  std::vector<std::pair<std::uint32_t, std::int32_t>> heads_;  // code, newest link
 };
+
+std::vector<unsigned char> read_whole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) database_fatal("cannot read " + path + ": " + std::strerror(errno));
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+
 
 // Skips the line end (and stray NUL bytes) in front of the next line: false at the end of the file.
 bool at_next_line(std::FILE* file) {
@@ -130,21 +145,74 @@ void lock_database(FileLock& lock, const DatabaseFiles& files, LockKind kind) {
   }
 }
 
-void check_database_index(const DatabaseFiles& files) {
+namespace {
+
+IndexCheck checked_index(const DatabaseFiles& files) {
   long long chain_length = 0;
   if (!file_exists(files.table)) damaged(files, files.table, "is missing beside " + files.summary);
   if (!file_exists(files.chain, &chain_length)) damaged(files, files.chain, "is missing beside " + files.summary);
   if (chain_length % static_cast<long long>(kLinkRecordSize) != 0) {
     damaged(files, files.chain, "is damaged (it ends inside a link record)");
   }
-  std::ifstream in(files.table, std::ios::binary);
-  if (!in) database_fatal("cannot read " + files.table + ": " + std::strerror(errno));
-  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   IndexCheck check(chain_length);
-  const TableWalk walk = walk_table_file(bytes, check);
+  const TableWalk walk = walk_table_file(read_whole(files.table), check);
   if (!walk.damage.empty()) damaged(files, files.table, "is damaged (" + walk.damage + ")");
   const std::string problem = check.problem();
   if (!problem.empty()) damaged(files, files.table, "is damaged (" + problem + ")");
+  return check;
+}
+
+}  // namespace
+
+void check_database_index(const DatabaseFiles& files) { checked_index(files); }
+
+long check_database(const DatabaseFiles& files) {
+  FileLock lock;
+  lock_database(lock, files, LockKind::shared);
+  if (!file_exists(files.summary)) database_fatal(files.summary + " does not exist");
+  const IndexCheck index = checked_index(files);
+
+  // Every chain from its head back to its first link: the lines each code reaches.
+  const std::vector<unsigned char> chain = read_whole(files.chain);
+  std::set<std::pair<std::uint32_t, std::int32_t>> reached;  // code, .STD offset
+  std::size_t links = 0;
+  for (const auto& [code, head] : index.heads()) {
+    for (std::int32_t at = head; at != -1; ++links) {
+      const auto line = static_cast<std::int32_t>(hash_file::get32(chain.data() + at));
+      const auto previous = static_cast<std::int32_t>(hash_file::get32(chain.data() + at + 4));
+      if (previous != -1 && (previous < 0 || previous >= at || previous % static_cast<std::int32_t>(kLinkRecordSize) != 0)) {
+        damaged(files, files.chain, "is damaged (a link points to no earlier link)");
+      }
+      if (!reached.emplace(code, line).second) damaged(files, files.chain, "is damaged (a line is linked twice)");
+      at = previous;
+    }
+  }
+  if (links * kLinkRecordSize != chain.size()) {
+    damaged(files, files.chain, "is damaged (some of its links belong to no surname code)");
+  }
+
+  std::FILE* lines = std::fopen(files.summary.c_str(), "rb");
+  if (lines == nullptr) database_fatal("cannot open " + files.summary + ": " + std::strerror(errno));
+  PersonSummary summary{};
+  SummaryCounts counts{};
+  SummarySelection selection{};
+  long persons = 0;
+  while (at_next_line(lines)) {
+    const long offset = std::ftell(lines);
+    if (!read_summary_line(lines, &summary, &counts, SummaryReadMode::Sequential, &selection)) break;
+    const std::uint32_t code = surname_code_key(surname_code(summary.surname));
+    if (reached.erase({code, static_cast<std::int32_t>(offset)}) == 0) {
+      std::fclose(lines);
+      damaged(files, files.table, "does not index the line at offset " + std::to_string(offset) + " of " + files.summary);
+    }
+    ++persons;
+  }
+  std::fclose(lines);
+  if (!reached.empty()) {
+    damaged(files, files.chain, "is damaged (it links " + std::to_string(reached.size()) + " lines that " +
+                                    files.summary + " does not begin there)");
+  }
+  return persons;
 }
 
 long reindex_database(const DatabaseFiles& files) {

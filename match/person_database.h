@@ -49,3 +49,9 @@ void check_database_index(const DatabaseFiles& files);
 // on a damaged or missing index; every failure is fatal and changes nothing. Returns the number of
 // persons indexed.
 long reindex_database(const DatabaseFiles& files);
+
+// Checks a whole database, after finishing or undoing a change that a stopped run left half made:
+// its index is sound (as check_database_index), and every line of its .STD file is reached through
+// the index under its surname's code, each once. Damage is fatal, naming the file and the repair.
+// Returns the number of persons.
+long check_database(const DatabaseFiles& files);

@@ -15,6 +15,7 @@ int run_code_command(int argc, char** argv);
 int run_table_command(int argc, char** argv);
 int run_xref_command(int argc, char** argv);
 int run_reindex_command(int argc, char** argv);
+int run_check_command(int argc, char** argv);
 int run_compare_command(int argc, char** argv);
 int run_records_command(int argc, char** argv);
 int run_convert_command(int argc, char** argv);

@@ -1,4 +1,5 @@
 // kinfold-cli reindex your|their   rebuilds a database's .hsh and .SRT files from its .STD file
+// kinfold-cli check your|their     checks that a database's index reaches every person, once
 // kinfold-cli compare [--threshold N]
 //                                  compares yourDB.STD with theirDB.STD into Out.STD, as the
 //                                  desktop's "Start Compare" does
@@ -29,6 +30,19 @@ int run_reindex_command(int argc, char** argv) {
   const long persons = reindex_database(DatabaseFiles(base));
   session.ui().finish();
   std::printf("%s: %ld persons indexed in %s.hsh and %s.SRT\n", std_path.c_str(), persons, base.c_str(), base.c_str());
+  return 0;
+}
+
+int run_check_command(int argc, char** argv) {
+  if (argc != 1 || (std::strcmp(argv[0], "your") != 0 && std::strcmp(argv[0], "their") != 0)) {
+    return kUsageStatus;
+  }
+  const std::string base = std::string(argv[0]) + "DB";
+  CliEngineSession session("check");
+  const long persons = check_database(DatabaseFiles(base));
+  session.ui().finish();
+  std::printf("%s: %ld persons, each reached through %s.hsh and %s.SRT\n", base.c_str(), persons, base.c_str(),
+              base.c_str());
   return 0;
 }
 

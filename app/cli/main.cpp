@@ -17,6 +17,10 @@ constexpr CliCommand kCommands[] = {
      run_xref_command},
     {"reindex", "your|their", "rebuild yourDB.hsh/.SRT (or theirDB's) from yourDB.STD (theirDB.STD), line by line",
      run_reindex_command},
+    {"check", "your|their",
+     "check yourDB (theirDB): finish or undo a change a stopped run left, and check that its index reaches every "
+     "person once",
+     run_check_command},
     {"compare", "[--threshold N]",
      "compare yourDB.STD with theirDB.STD under the rules file into Out.STD (default threshold 200)",
      run_compare_command},
