@@ -34,7 +34,8 @@ TEST_F(DefaultHandlerTest, PrintsTheClassLineOfEachNumberAndItsWords) {
   const Row rows[] = {
       {-5, "GEDCOM ERROR:  Memory Error Number -5 has occurred\n"},
       {3, "GEDCOM ERROR:  Memory Error Number 3 has occurred\nDETAIL: out of memory for a further memory pool block\n"},
-      {107, "GEDCOM ERROR:  IO Error Number 107 has occurred\nDETAIL: cannot read the rest of a line in the GEDCOM file\n"},
+      {107, "GEDCOM ERROR:  IO Error Number 107 has occurred\n"
+            "DETAIL: cannot read the rest of a line in the GEDCOM file\n"},
       {206, "GEDCOM ERROR:  Bad GEDCOM Error Number 206 has occurred\n"
             "DETAIL: a line that does not begin with a level number\n"},
       {302, "GEDCOM ERROR:  GEDPROC Error Number 302 has occurred\nDETAIL: no grammar pattern matches a line\n"},
@@ -87,7 +88,8 @@ TEST(ErrorWords, SayWhatFailedOnWhichFileAndWhy) {
       {410, {"rules", ENOENT, nullptr}, "cannot open rules: No such file or directory"},
       {410, {}, "cannot open a file"},
       {409, {nullptr, EACCES, nullptr}, "cannot open a table file: Permission denied"},
-      {402, {"yourDB.hsh", 0, "the file ends inside a bucket"}, "cannot read yourDB.hsh: the file ends inside a bucket"},
+      {402, {"yourDB.hsh", 0, "the file ends inside a bucket"},
+       "cannot read yourDB.hsh: the file ends inside a bucket"},
       {408, {"yourDB.hsh", ENOSPC, "its header stays out of date"},
        "cannot write yourDB.hsh: No space left on device: its header stays out of date"},
       {412, {"LAST.G00", ENOENT, nullptr}, "cannot open the next volume LAST.G00: No such file or directory"},
@@ -223,14 +225,16 @@ TEST_F(ProgramHandlerDeathTest, EveryOtherNumberIsAFatalMessageWithItsWords) {
     const char* text;  // a regular expression
   };
   const Row rows[] = {
-      {1, {}, nullptr, nullptr, "^GEDCOM ERROR:  Memory Error Number 1: the bookkeeping of a memory pool is damaged\n$"},
+      {1, {}, nullptr, nullptr,
+       "^GEDCOM ERROR:  Memory Error Number 1: the bookkeeping of a memory pool is damaged\n$"},
       {101, {}, nullptr, nullptr,
        "^GEDCOM ERROR:  IO Error Number 101: cannot read on to the next level number in the GEDCOM file\n$"},
       // The place names file and line; the line the reader held would only mislead.
       {204, {}, &other_line, place_in_test_file,
        "^GEDCOM ERROR:  Bad GEDCOM Error Number 204: a tag of 32 characters or more \\(test.ged, line 5\\)\n$"},
       {300, {}, nullptr, nullptr, "^GEDCOM ERROR:  GEDPROC Error Number 300 has occurred\n$"},  // never raised
-      {304, {}, &record_line, nullptr, "^GEDCOM ERROR:  GEDPROC Error Number 304: cannot read a record: 0 @N9@ SOUR huge\n$"},
+      {304, {}, &record_line, nullptr,
+       "^GEDCOM ERROR:  GEDPROC Error Number 304: cannot read a record: 0 @N9@ SOUR huge\n$"},
       {406, {"a.ged", 0, nullptr}, &id_line, nullptr,
        "^GEDCOM ERROR:  GEDHASH Error Number 406: a cross-reference id defined twice in a.ged: @I1@\n$"},
       {410, {}, nullptr, nullptr, "^GEDCOM ERROR:  GEDHASH Error Number 410: cannot open a file\n$"},
