@@ -38,7 +38,7 @@ struct GedNode;
   X(108, READ_RESTORE,       "cannot go back to the start of the next line in",              "the GEDCOM file")    \
   X(109, WRITE_LINE,         "cannot write",                                                 "an output file")     \
   X(201, XREF_CHARACTER,     "a control or non-ASCII character in a cross-reference id",     "")                   \
-  X(202, XREF_TOO_LONG,      "a cross-reference id longer than 15 characters",               "")                   \
+  X(202, XREF_TOO_LONG,      "a cross-reference id that is too long",                        "")                   \
   X(203, TAG_CHARACTER,      "a control or non-ASCII character in a tag",                    "")                   \
   X(204, TAG_TOO_LONG,       "a tag of 32 characters or more",                               "")                   \
   X(205, XREF_UNCLOSED,      "a cross-reference id without its closing \"@\"",               "")                   \

@@ -31,7 +31,7 @@ LINE: 1 NAME Ann
 DETAIL: a line that does not begin with a level number
 GEDCOM ERROR:  Bad GEDCOM Error Number 202 has occurred
 LINE: 0 @I22222222222222222222@ INDI
-DETAIL: a cross-reference id longer than 15 characters" "$("$cli" records "$work/bad.ged" 2>&1 >/dev/null)"
+DETAIL: a cross-reference id that is too long" "$("$cli" records "$work/bad.ged" 2>&1 >/dev/null)"
 check "every record is still read" "3 records, 4 nodes, 6 errors" "$("$cli" records "$work/bad.ged" 2>/dev/null | tail -n 1)"
 "$cli" records "$work/bad.ged" >/dev/null 2>&1
 check "errors exit 1" 1 $?
