@@ -496,7 +496,7 @@ void gedcom_to_database(const char* gedcom_path, const char* summary_path, Surna
   c.gedcom_path = nullptr;
   ged_set_error_place(nullptr);
   // The last lines leave the buffer here: a failure now means persons missing from the database.
-  if (std::fclose(c.summary_file) != 0) ged_error(GED_ERR_WRITE_LINE, nullptr);
+  if (std::fclose(c.summary_file) != 0) ged_error_at(GED_ERR_WRITE_LINE, summary_path);
   c.summary_file = nullptr;
   pool_select(saved);
 }

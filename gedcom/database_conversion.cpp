@@ -53,10 +53,10 @@ class StagedSubmission {
 void convert_into_database(const char* gedcom_path, const char* base, bool begin_new) {
   refuse_utf16_gedcom(gedcom_path);
   const DatabaseFiles files(base);
-  FileLock submission_lock;
-  lock_submission(submission_lock);
   FileLock database_lock;
   lock_database(database_lock, files, LockKind::exclusive);
+  FileLock submission_lock;
+  lock_submission(submission_lock);
 
   // An --add appends to the .STD and .SRT files (undone by cutting them back) and changes a copy
   // of the small .hsh file; a new database is written whole beside the old one, which it replaces

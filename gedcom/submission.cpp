@@ -101,6 +101,6 @@ std::int16_t storeSubm(GedNode* data, const char* /*action_text*/) {
   ged_write_record(data, submit, 0);
   const bool trailer_written = std::fputs("0 TRLR\n", submit) >= 0;
   // A full disk shows only when the buffered bytes go out: the file would end without its trailer.
-  if (std::fclose(submit) != 0 || !trailer_written) ged_error(GED_ERR_WRITE_LINE, nullptr);
+  if (std::fclose(submit) != 0 || !trailer_written) ged_error_at(GED_ERR_WRITE_LINE, g_path.c_str());
   return kGoOn;
 }

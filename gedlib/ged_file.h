@@ -1,8 +1,9 @@
 // The library's checked file operations.
 //
 // Each one does what its POSIX or stdio counterpart does and, when that fails, reports its error
-// number through ged_error (number, null): a seek 401, a read 402, a write 408, an open 409,
-// a stream open 410, a close 416. The caller then fails its own operation.
+// number through ged_error_at with the file's path and the system's reason: a seek 401, a read
+// 402, a write 408, an open 409, a stream open 410, a close 416. The caller then fails its own
+// operation. The operations on a handle know its path from the open that made it.
 //
 // ged_fopen is the system's one way to open a stream: the grammar, the GEDCOM files, the
 // submission file, the chain files, the rules and the person files are all opened through it.
@@ -48,6 +49,11 @@ std::FILE* ged_fopen(const char* path, const char* mode);
 
 // Closes a handle: 0, or -1 (error 416).
 int ged_close(int handle);
+
+// The path a handle was opened with by ged_open or ged_open_unique, until ged_close; null for any
+// other handle. For reports about the file that the operations above cannot make themselves
+// (a file that ends inside a record, say).
+const char* ged_file_path(int handle);
 
 // How many reads and writes the operations above have made: for benchmarks and for tests of
 // the table files' cost (one read per bucket visited, one write per bucket modified).

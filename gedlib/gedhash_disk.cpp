@@ -24,7 +24,17 @@ using namespace hash_file;
 
 namespace {
 
-// One bucket in memory, where it came from, and whether it was changed since it was read.
+constexpr char kEndsInsideBucket[] = "the file ends inside a bucket";
+
+// A fault in a table file that the system did not see: the report names the file and says
+// what is wrong with it, so that the user knows which file to make again.
+void report_damage(std::int16_t number, int handle, const char* detail) {
+  GedErrorContext context;
+  context.path = ged_file_path(handle);
+  context.detail = detail;
+  ged_error_with(number, nullptr, context);
+}
+
 // One bucket in memory, where it came from, and whether it was changed since it was read. Its
 // bytes are its own, or those a table's cache holds for it (then changes go straight there).
 struct Bucket {
@@ -105,7 +115,7 @@ class GedBucketCache {
   // in turn, never the one held last), written back first if need be.
   Slot* take(std::uint32_t offset) {
     if (!is_bucket(offset)) {
-      ged_error(GED_ERR_READ, nullptr);  // no bucket starts there
+      report_damage(GED_ERR_READ, handle_, "a chain leads to no bucket");
       return nullptr;
     }
     if (Slot* slot = find(offset)) return slot;
@@ -146,7 +156,7 @@ class GedBucketCache {
       const ssize_t got = ged_read_at(handle_, slot->bytes, kBucketSize, slot->offset);
       if (got < 0) return false;  // reported
       if (static_cast<std::size_t>(got) != kBucketSize) {
-        ged_error(GED_ERR_READ, nullptr);  // the file ends inside the bucket
+        report_damage(GED_ERR_READ, handle_, kEndsInsideBucket);
         return false;
       }
     }
@@ -202,7 +212,7 @@ struct BucketFile {
       const ssize_t got = ged_read_at(handle, bucket.bytes, kBucketSize, offset);
       if (got < 0) return false;  // reported
       if (static_cast<std::size_t>(got) != kBucketSize) {
-        ged_error(GED_ERR_READ, nullptr);  // the file ends inside the bucket
+        report_damage(GED_ERR_READ, handle, kEndsInsideBucket);
         return false;
       }
     }
@@ -294,7 +304,7 @@ class ChainScan {
 
  private:
   void fail_damaged() {
-    ged_error(GED_ERR_BAD_MARKER, nullptr);
+    report_damage(GED_ERR_BAD_MARKER, file_.handle, nullptr);
     ok_ = false;
   }
 
@@ -375,19 +385,23 @@ void gedhash_open_named(GedHashTable* table, const char* file_name) {
   const std::int64_t length = ged_file_length(handle);
   if (length < 0) return abandon_file(table);
   unsigned char magic[kMagicSize] = {};
-  if (length >= kBucketsOffset && ged_read_at(handle, magic, kMagicSize, 0) <= 0) {
-    ged_error(GED_ERR_READ, nullptr);
-    return abandon_file(table);
+  if (length >= kBucketsOffset) {
+    const ssize_t got = ged_read_at(handle, magic, kMagicSize, 0);
+    if (got <= 0) {
+      if (got == 0) report_damage(GED_ERR_READ, handle, "the file ends before its header");  // else reported
+      return abandon_file(table);
+    }
   }
   if (length < kBucketsOffset || std::memcmp(magic, kMagic, kMagicCompared) != 0) {
     if (!table->read_only) return gedhash_init_file(table);  // not a table file: it becomes a new, empty one
-    ged_error(GED_ERR_READ, nullptr);  // one only looked at is never made anew
+    report_damage(GED_ERR_READ, handle, "it is not a table file");  // one only looked at is never made anew
     return abandon_file(table);
   }
   unsigned char stored[kRecordSize];
-  if (ged_read_at(handle, stored, kRecordSize, kRecordOffset) != static_cast<ssize_t>(kRecordSize) ||
-      get32(stored + field::kBucketCount) == 0) {
-    ged_error(GED_ERR_READ, nullptr);  // no header, or one without a bucket to put a key in
+  const ssize_t header = ged_read_at(handle, stored, kRecordSize, kRecordOffset);
+  if (header < 0) return abandon_file(table);  // reported
+  if (header != static_cast<ssize_t>(kRecordSize) || get32(stored + field::kBucketCount) == 0) {
+    report_damage(GED_ERR_READ, handle, "the table's header is damaged");
     return abandon_file(table);
   }
   const Record record = decode_record(stored);
@@ -461,7 +475,10 @@ std::int16_t gedhash_close(GedHashTable* table) {
     table->file_handle = 0;
     return 0;
   }
-  if (gedhash_write_header(table) != 1) ged_error(GED_ERR_WRITE, nullptr);
+  // Whatever the write itself reported, the close says that the header is not on file.
+  if (gedhash_write_header(table) != 1) {
+    report_damage(GED_ERR_WRITE, table->file_handle, "its header stays out of date");
+  }
   ged_close(table->file_handle);
   table->file_handle = 0;  // the handle number may be reused for another file from now on
   table->bucket_cache.reset();  // a temporary file's buckets go with it
@@ -471,7 +488,7 @@ std::int16_t gedhash_close(GedHashTable* table) {
 std::int16_t gedhash_disk_destroy(GedHashTable* table) {
   if (gedhash_close(table) != 0) return 0;
   if (table->temporary == 0 && ::unlink(table->file_name.c_str()) != 0) {
-    ged_error(GED_ERR_REMOVE, nullptr);
+    ged_error_at(GED_ERR_REMOVE, table->file_name.c_str());
     return 0;
   }
   return 1;

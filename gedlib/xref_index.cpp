@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -112,7 +113,7 @@ class Scanner {
     ++id_length_;
     if (id_length_ == kXrefIdLimit + 1) {
       IdLine line(id_, kXrefIdLimit, true);
-      ged_error(GED_ERR_INDEX_ID_TOO_LONG, line.node());
+      report_in_volume(GED_ERR_INDEX_ID_TOO_LONG, line.node());
     }
   }
 
@@ -126,8 +127,15 @@ class Scanner {
     put_entry(data, line_offset_, line_volume_);
     if (gedhash_insert(index_, id_, static_cast<std::uint16_t>(length), data, kXrefEntrySize) != kGedHashInserted) {
       IdLine line(id_, length, false);
-      ged_error(GED_ERR_INDEX_DUPLICATE, line.node());
+      report_in_volume(GED_ERR_INDEX_DUPLICATE, line.node());
     }
+  }
+
+  // A fault in the volume being scanned, which the report names.
+  void report_in_volume(std::int16_t number, GedNode* line) {
+    GedErrorContext context;
+    context.path = index_->data_path.c_str();
+    ged_error_with(number, line, context);
   }
 
   std::size_t block_end(State state) {
@@ -308,7 +316,7 @@ std::FILE* xref_index_open_volume(XrefIndex* index, std::int16_t volume) {
     index->data_path = present != paths.end() ? *present : paths.front();
     index->data_file = ged_fopen(index->data_path.c_str(), "rb");
     if (index->data_file != nullptr) return index->data_file;
-    ged_error(GED_ERR_VOLUME_OPEN, nullptr);
+    ged_error_at(GED_ERR_VOLUME_OPEN, index->data_path.c_str());  // errno of the open; reporting keeps it
   }
   return nullptr;
 }
@@ -317,12 +325,12 @@ XrefIndex* xref_index_build(XrefIndex* index_out, const char* gedcom_path, const
                             std::uint32_t bucket_count, std::uint32_t memory_limit,
                             const XrefDefinitionObserver& observer) {
   if (index_out == nullptr) {
-    ged_error(GED_ERR_INDEX_CREATE, nullptr);
+    ged_error_at(GED_ERR_INDEX_CREATE, gedcom_path, 0);
     return nullptr;
   }
   XrefIndex work;
   if (gedhash_create(&work, hash_file_name, bucket_count, memory_limit) == nullptr) {
-    ged_error(GED_ERR_INDEX_CREATE, nullptr);
+    ged_error_at(GED_ERR_INDEX_CREATE, gedcom_path, 0);  // the table's own failure came first
     return nullptr;
   }
   std::FILE* stream = xref_index_attach(&work, gedcom_path, "rb");
@@ -332,18 +340,20 @@ XrefIndex* xref_index_build(XrefIndex* index_out, const char* gedcom_path, const
   std::int64_t offset = 0;
   bool trailer_found = false;
   while (stream != nullptr && !trailer_found) {
+    errno = 0;
     const std::size_t got = std::fread(block, 1, sizeof block, stream);
+    const int read_error = errno;  // the scan may change errno before a failed read is reported
     const std::size_t at = scanner.feed(block, got, offset, volume);
     if (at != Scanner::kNotFound) {
       // Leave the stream where a byte-at-a-time reader would have stopped.
       trailer_found = fseeko(stream, static_cast<off_t>(offset + static_cast<std::int64_t>(at) + 1), SEEK_SET) == 0;
-      if (!trailer_found) ged_error(GED_ERR_SEEK, nullptr);
+      if (!trailer_found) ged_error_at(GED_ERR_SEEK, work.data_path.c_str());
       break;
     }
     offset += static_cast<std::int64_t>(got);
     if (got == sizeof block) continue;
     if (std::ferror(stream)) {
-      ged_error(GED_ERR_READ, nullptr);
+      ged_error_at(GED_ERR_READ, work.data_path.c_str(), read_error);
       break;
     }
     // The volume ends without a trailer: the file goes on in the next one.

@@ -91,7 +91,7 @@ bool SurnameIndex::close() {
   bool written = true;
   chain_pages.reset();
   if (chain_file != nullptr && std::fclose(chain_file) != 0) {
-    ged_error(GED_ERR_WRITE, nullptr);
+    ged_error_at(GED_ERR_WRITE, chain_path.c_str());
     written = false;
   }
   chain_file = nullptr;
@@ -134,7 +134,7 @@ void surname_index_add(SurnameIndex* index, std::int32_t line_offset, const char
   hash_file::put32(link + 4, static_cast<std::uint32_t>(previous_head));
   // A link that does not reach the file would leave the index pointing past the chain's end.
   if (std::fwrite(link, 1, sizeof link, chain) != sizeof link || std::fflush(chain) != 0) {
-    ged_error(GED_ERR_WRITE, nullptr);
+    ged_error_at(GED_ERR_WRITE, index->chain_path.c_str());
   }
   if (index->chain_pages) index->chain_pages->clear();
 }

@@ -54,7 +54,9 @@ check "the shipped rules run" 0 $?
 rm rules
 message=$("$cli" compare 2>&1 >/dev/null)
 check "missing rules file exit status" 255 $?
-check "missing rules file message" "GEDCOM ERROR:  GEDHASH Error Number 410 has occurred" "$message"
+# The message says which file is missing and why, not only the error's number.
+check "missing rules file message" "GEDCOM ERROR:  GEDHASH Error Number 410: cannot open rules: No such file or directory" \
+  "$message"
 
 "$cli" compare --threshold x >/dev/null 2>&1
 check "a threshold that is no number" 2 $?

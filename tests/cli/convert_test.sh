@@ -48,7 +48,8 @@ for case in "stray.ged 5" "pointed.ged 8"; do
   set -- $case
   message=$("$cli" convert your "$1" --new 2>&1 >/dev/null)
   check "$1: exit status" 255 $?
-  check "$1: the place in the message" "GEDCOM ERROR:  Bad GEDCOM Error Number 206 has occurred ($1, line $2)" "$message"
+  check "$1: the place in the message" \
+    "GEDCOM ERROR:  Bad GEDCOM Error Number 206: a line that does not begin with a level number ($1, line $2)" "$message"
 done
 check "no temporary file left behind" "" "$(ls | grep '^GDH')"
 

@@ -10,13 +10,16 @@ data=$2
 make_work_dir
 cd "$work" || exit 1
 
-# N persons of 500 surnames, each with a birth: a conversion of 40,000 takes a few seconds.
+# N persons of some hundred surnames, each with a birth: a conversion of 40,000 takes a few
+# seconds.
 make_gedcom() {  # make_gedcom PERSONS FIRST_NAME_SUFFIX
   awk -v n="$1" -v tag="$2" 'BEGIN {
+    split("Bar Dor Fen Gil Hol Kam Lin Mor Nes Pol Rud Sat Tov Wel Zim", stem)
+    split("berg mann stein hof feld dorf ler ner ski ich sen son ton ley ard", end)
     print "0 HEAD"; print "1 CHAR UTF-8"
     for (i = 1; i <= n; i++) {
-      printf "0 @I%d@ INDI\n1 NAME Hans%s%d /Mueller%d/\n1 SEX M\n1 BIRT\n2 DATE %d MAR 18%02d\n2 PLAC Linz\n",
-             i, tag, i, i % 500, 1 + i % 28, i % 100
+      printf "0 @I%d@ INDI\n1 NAME Hans%s%d /%s%s/\n1 SEX M\n1 BIRT\n2 DATE %d MAR 18%02d\n2 PLAC Linz\n",
+             i, tag, i, stem[1 + i % 15], end[1 + int(i / 15) % 15], 1 + i % 28, i % 100
     }
     print "0 TRLR" }'
 }
@@ -39,7 +42,7 @@ fresh_folder
 before=$(snapshot)
 "$cli" convert your "$work/big.ged" --add >/dev/null
 after_add=$(snapshot)
-check "the --add completes" "20040" "$("$cli" check your | grep -o '[0-9]* persons')"
+check "the --add completes" "40020 persons" "$("$cli" check your | grep -o "[0-9]* persons")"
 
 # kill -9 by the clock, and at each step of the commit.
 for moment in 0.3 1 2 journal-written files-synced journal-committed renamed; do
@@ -56,7 +59,7 @@ for moment in 0.3 1 2 journal-written files-synced journal-committed renamed; do
   check "killed at $moment: the next run finds a sound database" 0 $?
   state=$(snapshot)
   if [[ $state == "$after_add" ]]; then
-    check "killed at $moment: complete" "yourDB: 20040 persons" "${checked%%,*}"
+    check "killed at $moment: complete" "yourDB: 40020 persons" "${checked%%,*}"
   else
     check "killed at $moment: as before" "$before" "$state"
   fi
@@ -85,16 +88,20 @@ check "disk full during --add: no leftovers" "" "$(leftovers)"
 "$cli" convert your "$work/big.ged" --add >/dev/null
 check "and the next --add starts on a whole line" "$after_add" "$(snapshot)"
 
-cp yourDB.STD theirDB.STD && cp yourDB.hsh theirDB.hsh && cp yourDB.SRT theirDB.SRT
-printf '50:A.surname B.surname s=\r\n150:A.givenName B.givenName =\r\n' >rules
+# A full disk during a compare: 40 x 40 persons of one surname, every pair reported.
+fresh_folder
+make_gedcom 40 d | sed 's|/[A-Za-z]*/|/Bar/|' >same.ged
+"$cli" convert your same.ged --new >/dev/null && "$cli" convert their same.ged >/dev/null
+printf '250:A.surname B.surname s=\r\n' >rules
 "$cli" compare >/dev/null 2>&1
 cp Out.STD previous.STD
-printf '50:A.surname B.surname s=\r\n1:A.sex B.sex =\r\n' >rules
-message=$(trap '' XFSZ; ulimit -f 500; "$cli" compare 2>&1)
+printf '250:A.surname B.surname s=\r\n1:A.sex B.sex =\r\n' >rules
+message=$(trap '' XFSZ; ulimit -f 100; "$cli" compare 2>&1)
 check "disk full during compare: exit status" 255 $?
 check "disk full during compare: no 'written'" 0 "$(grep -c written <<<"$message")"
 check "disk full during compare: the cause is named" 1 "$(grep -c 'cannot write Out.STD.new: File too large' <<<"$message")"
 check "disk full during compare: the previous report stays" "" "$(cmp Out.STD previous.STD 2>&1)"
+check "disk full during compare: no leftovers" "" "$(leftovers)"
 
 # Two writers at once: the second is refused, the first completes.
 fresh_folder
@@ -131,9 +138,15 @@ for missing in theirDB.hsh theirDB.SRT; do
   check "$missing missing: not made" "" "$(ls "$missing" 2>/dev/null)"
   mv aside "$missing"
 done
-printf '\x7f' | dd of=theirDB.hsh bs=1 seek=$((305 + 4)) conv=notrunc 2>/dev/null  # a slot past its bucket
+# The first entry of the first chain gets more data than its slot holds.
+read -r bucket at < <("$cli" table theirDB.hsh | sed -n 's/^bucket \([0-9]*\) at \([0-9]*\):$/\1 \2/p' | head -n 1)
+printf '\xff' | dd of=theirDB.hsh bs=1 seek=$((at + 2)) conv=notrunc 2>/dev/null
+damaged=$(snapshot; md5sum theirDB.*)
 message=$("$cli" convert their small.ged --add 2>&1 >/dev/null)
-check "a damaged chain refuses an --add" 1 "$(grep -c "^theirDB.hsh is damaged (bucket 0, offset 305: .*'kinfold-cli reindex their' repairs it$" <<<"$message")"
+check "a damaged chain refuses an --add" \
+  "theirDB.hsh is damaged (bucket $bucket, offset $at: an entry's key and data are larger than its slot): 'kinfold-cli reindex their' repairs it" \
+  "$message"
+check "and changes nothing" "$damaged" "$(snapshot; md5sum theirDB.*)"
 
 # --new with a submit file that cannot hand out a number keeps the old database.
 fresh_folder

@@ -16,16 +16,22 @@ check "a sound file exits 0" 0 $?
 printf '0 @I1@ INDI\n1 NAME Ann\nstray\n0 @I22222222222222222222@ INDI\n0 TRLR\n' >"$work/bad.ged"
 check "errors with their lines, and reading goes on" "GEDCOM ERROR:  Bad GEDCOM Error Number 206 has occurred
 LINE: 1 NAME Ann
+DETAIL: a line that does not begin with a level number
 GEDCOM ERROR:  Bad GEDCOM Error Number 206 has occurred
 LINE: 1 NAME Ann
+DETAIL: a line that does not begin with a level number
 GEDCOM ERROR:  Bad GEDCOM Error Number 206 has occurred
 LINE: 1 NAME Ann
+DETAIL: a line that does not begin with a level number
 GEDCOM ERROR:  Bad GEDCOM Error Number 206 has occurred
 LINE: 1 NAME Ann
+DETAIL: a line that does not begin with a level number
 GEDCOM ERROR:  Bad GEDCOM Error Number 206 has occurred
 LINE: 1 NAME Ann
+DETAIL: a line that does not begin with a level number
 GEDCOM ERROR:  Bad GEDCOM Error Number 202 has occurred
-LINE: 0 @I22222222222222222222@ INDI" "$("$cli" records "$work/bad.ged" 2>&1 >/dev/null)"
+LINE: 0 @I22222222222222222222@ INDI
+DETAIL: a cross-reference id that is too long" "$("$cli" records "$work/bad.ged" 2>&1 >/dev/null)"
 check "every record is still read" "3 records, 4 nodes, 6 errors" "$("$cli" records "$work/bad.ged" 2>/dev/null | tail -n 1)"
 "$cli" records "$work/bad.ged" >/dev/null 2>&1
 check "errors exit 1" 1 $?

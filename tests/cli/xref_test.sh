@@ -19,8 +19,10 @@ check "a sound file exits 0" 0 $?
 printf '0 @I1@ INDI\n0 @I22222222222222222222@ INDI\n0 @I3@ INDI\n0 @I1@ INDI\n0 TRLR\n' >bad.ged
 check "errors with their ids" "GEDCOM ERROR:  GEDHASH Error Number 405 has occurred
 LINE: @I2222222222222222222...
+DETAIL: a cross-reference id too long to index in bad.ged
 GEDCOM ERROR:  GEDHASH Error Number 406 has occurred
-LINE: @I1@" "$("$cli" xref bad.ged 2>&1 >/dev/null)"
+LINE: @I1@
+DETAIL: a cross-reference id defined twice in bad.ged" "$("$cli" xref bad.ged 2>&1 >/dev/null)"
 check "what the index holds" "I3 -1 43
 I1 -1 55" "$("$cli" xref bad.ged 2>/dev/null)"
 "$cli" xref bad.ged >/dev/null 2>&1
@@ -38,11 +40,17 @@ check "control bytes in an id are escaped" 'I1\x0a0  -1 0' "$("$cli" xref open.g
 
 printf '0 @I1@ INDI\n' >LAST.GED
 check "no trailer and no next volume: reported, the scan ends" "GEDCOM ERROR:  GEDHASH Error Number 410 has occurred
+DETAIL: cannot open LAST.G00: No such file or directory
 GEDCOM ERROR:  GEDHASH Error Number 412 has occurred
+DETAIL: cannot open the next volume LAST.G00: No such file or directory
 GEDCOM ERROR:  GEDHASH Error Number 410 has occurred
+DETAIL: cannot open LAST.G00: No such file or directory
 GEDCOM ERROR:  GEDHASH Error Number 412 has occurred
+DETAIL: cannot open the next volume LAST.G00: No such file or directory
 GEDCOM ERROR:  GEDHASH Error Number 410 has occurred
+DETAIL: cannot open LAST.G00: No such file or directory
 GEDCOM ERROR:  GEDHASH Error Number 412 has occurred
+DETAIL: cannot open the next volume LAST.G00: No such file or directory
 I1 -1 0" "$("$cli" xref LAST.GED 2>&1)"
 "$cli" xref LAST.GED >/dev/null 2>&1
 check "no trailer exits 1" 1 $?

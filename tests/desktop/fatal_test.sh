@@ -7,8 +7,8 @@ program=$1
 enter_work_dir
 
 start_app "$program"
-expect_screen "the fatal text in a box" "GEDCOM ERROR:  Bad GEDCOM Error Number 206 has occurred (test.ged,"
-expect_screen "broken into lines the screen can show" "│ line 5)"
+expect_screen "the fatal text in a box" "GEDCOM ERROR:  Bad GEDCOM Error Number 206: a line that does not begin"
+expect_screen "broken into lines the screen can show" "│ with a level number (test.ged, line 5)"
 expect_screen "with its OK button" "OK"
 send Enter
 expect_screen "OK ends the program with status 255" "EXIT=255"

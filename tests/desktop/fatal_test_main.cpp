@@ -14,7 +14,10 @@ class FatalSoon : public finalcut::FWidget {
  private:
   void onTimer(finalcut::FTimerEvent*) override {
     delAllTimers();
-    post_message("GEDCOM ERROR:  Bad GEDCOM Error Number 206 has occurred (test.ged, line 5)", mcFatal);
+    post_message(
+        "GEDCOM ERROR:  Bad GEDCOM Error Number 206: a line that does not begin with a level number "
+        "(test.ged, line 5)",
+        mcFatal);
   }
 };
 

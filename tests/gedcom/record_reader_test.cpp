@@ -180,7 +180,8 @@ TEST_P(ReaderTest, ARecordOverOneMebibyteIsError304NamingItsFirstLine) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(next().tree, "(null)");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "GEDCOM ERROR:  GEDPROC Error Number 304 has occurred\nLINE: 0 @N9@ SOUR huge\n");
+            "GEDCOM ERROR:  GEDPROC Error Number 304 has occurred\nLINE: 0 @N9@ SOUR huge\n"
+            "DETAIL: cannot read a record\n");
 }
 
 TEST_P(ReaderTest, WithoutACurrentPoolNothingIsRead) {

@@ -368,6 +368,8 @@ class DamagedTableTest : public DiskTableTest {
 TEST_F(DamagedTableTest, AnUnknownMarker) {
   patch(kContinuation, entry(0, 7, 0));
   reopen();
+  find(keys_[38]);
+  EXPECT_EQ(take_error_words(), std::vector<std::string>{"403: a damaged bucket chain in yourDB.hsh"});
   expect_operations_fail(keys_[38], 403);
   EXPECT_EQ(find(keys_[0]), keys_[0]);  // entries before the damage are still found
 }
@@ -405,13 +407,15 @@ TEST_F(DamagedTableTest, AContinuationIntoTheHeader) {
 TEST_F(DamagedTableTest, AFileShorterThanItsBuckets) {
   ASSERT_EQ(truncate(kName, 305 + 617), 0);  // only bucket 0 is left
   reopen();
+  find(keys_[0]);
+  EXPECT_EQ(take_error_words(), std::vector<std::string>{"402: cannot read yourDB.hsh: the file ends inside a bucket"});
   expect_operations_fail(keys_[0], 402);
 }
 
 TEST_F(DamagedTableTest, AHeaderWithoutBuckets) {
   patch(15, {0, 0, 0, 0});
   gedhash_create(&table_, kName, kBuckets, 8000);
-  EXPECT_EQ(take_errors(), std::vector<int>{402});
+  EXPECT_EQ(take_error_words(), std::vector<std::string>{"402: cannot read yourDB.hsh: the table's header is damaged"});
   EXPECT_EQ(insert(keys_[0], keys_[0]), kGedHashFailed);
 }
 

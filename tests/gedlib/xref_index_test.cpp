@@ -267,9 +267,13 @@ TEST_F(XrefIndexDeathTest, WithTheProgramsHandlerFaultsAreFatal) {
     const char* message;
   };
   const Row rows[] = {
-      {"an id too long", "0 @ABCDEFGHIJ0123456789K@ INDI\n0 TRLR\n", "^GEDCOM ERROR:  GEDHASH Error Number 405 has occurred\n$"},
-      {"a duplicate", "0 @I1@ INDI\n0 @I1@ INDI\n0 TRLR\n", "^GEDCOM ERROR:  GEDHASH Error Number 406 has occurred\n$"},
-      {"no trailer and no next volume", "0 @I1@ INDI\n", "^GEDCOM ERROR:  GEDHASH Error Number 410 has occurred\n$"},
+      {"an id too long", "0 @ABCDEFGHIJ0123456789K@ INDI\n0 TRLR\n",
+       "^GEDCOM ERROR:  GEDHASH Error Number 405: a cross-reference id too long to index in A.GED: "
+       "@ABCDEFGHIJ0123456789\\.\\.\\.\n$"},
+      {"a duplicate", "0 @I1@ INDI\n0 @I1@ INDI\n0 TRLR\n",
+       "^GEDCOM ERROR:  GEDHASH Error Number 406: a cross-reference id defined twice in A.GED: @I1@\n$"},
+      {"no trailer and no next volume", "0 @I1@ INDI\n",
+       "^GEDCOM ERROR:  GEDHASH Error Number 410: cannot open A.G00: No such file or directory\n$"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

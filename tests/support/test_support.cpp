@@ -15,9 +15,13 @@ namespace test_support {
 namespace {
 
 std::vector<int> g_errors;
+std::vector<std::string> g_error_words;
 
 std::int16_t record_error(std::int16_t number, GedNode*) {
   g_errors.push_back(number);
+  char words[600];
+  ged_error_words(number, ged_error_context(), words, sizeof words);
+  g_error_words.push_back(std::to_string(number) + ": " + words);
   return 1;
 }
 
@@ -62,6 +66,7 @@ void TempDirTest::SetUp() {
   directory_ = mkdtemp(pattern);
   ASSERT_EQ(chdir(directory_.c_str()), 0);
   g_errors.clear();
+  g_error_words.clear();
   ged_set_error_handler(record_error);
 }
 
@@ -74,7 +79,15 @@ void TempDirTest::TearDown() {
 std::vector<int> TempDirTest::take_errors() {
   std::vector<int> errors;
   errors.swap(g_errors);
+  g_error_words.clear();
   return errors;
+}
+
+std::vector<std::string> TempDirTest::take_error_words() {
+  std::vector<std::string> words;
+  words.swap(g_error_words);
+  g_errors.clear();
+  return words;
 }
 
 }  // namespace test_support

@@ -30,6 +30,10 @@ class TempDirTest : public ::testing::Test {
   // The error numbers reported since the test began (or since the last take), and clears them.
   std::vector<int> take_errors();
 
+  // The same reports as "number: words" (ged_error_words with each report's context), and
+  // clears them.
+  std::vector<std::string> take_error_words();
+
   std::string directory_;
 
  private:
