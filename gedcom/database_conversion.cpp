@@ -7,6 +7,7 @@
 
 void convert_into_database(const char* gedcom_path, const char* base, bool begin_new) {
   refuse_utf16_gedcom(gedcom_path);  // before a new database clears the old one
+  refuse_grammar_without_pattern();
   const std::string base_path = base;
   SurnameIndex index((base_path + ".hsh").c_str(), 101, 8000);
   if (begin_new) surname_index_clear(&index);
