@@ -56,8 +56,10 @@ struct Conversion {
 };
 
 
+// Never destroyed: a fatal error can end the program in the middle of a walk, and what the state
+// holds then (the records attached, their pools) stays as it is while the program ends.
 Conversion& state() {
-  static Conversion conversion;
+  static Conversion& conversion = *new Conversion;
   return conversion;
 }
 

@@ -43,5 +43,13 @@ printf '0 @I1@ INDI\n1 FAMC @F1@\n0 @F1@ FAM\n1 HUSB @I1@\n0 TRLR\n' >t.ged
 "$cli" convert their t.ged --new >/dev/null
 check "a family shrunk on entering it and then walked: exit status" 0 $?
 
+# Shrinking a line that nothing was attached to ends the program, in the middle of a walk that
+# holds attached records: with the fatal message and its status, nothing else.
+printf '0 INDI\n1 FAMC\n2 - expand\n2 FAM\n3 HUSB\n4 INDI\n5 FAMC\n6 - expand\n6 FAM\n7 WIFE\n8 + expand\n7 + shrink
+4 - expand\n4 INDI\n5 FAMC\n6 - expand\n6 FAM\n7 HUSB\n8 - expand\n8 INDI\n9 NAME\n10 + shrink\n' >km.grm
+message=$("$cli" convert their "$yours" --new 2>&1 >/dev/null)
+check "shrinking a line nothing was attached to: exit status" 255 $?
+check "shrinking a line nothing was attached to: the message" "Error in shrink()." "$message"
+
 if [ $failures -ne 0 ]; then exit 1; fi
 echo "cli convert with other grammars: all checks passed"
