@@ -29,6 +29,7 @@ constexpr std::int16_t kGoOn = 99;
 constexpr std::uint16_t kRecordPoolBlock = 2000;
 constexpr std::uint32_t kIndexBuckets = 75;
 constexpr std::uint32_t kIndexMemory = 30000;
+constexpr char kGrammarFile[] = "km.grm";  // in the current directory
 
 // The conversion's state: one for the program, as the grammar's actions take no context.
 struct Conversion {
@@ -55,8 +56,10 @@ struct Conversion {
 };
 
 
+// Never destroyed: a fatal error can end the program in the middle of a walk, and what the state
+// holds then (the records attached, their pools) stays as it is while the program ends.
 Conversion& state() {
-  static Conversion conversion;
+  static Conversion& conversion = *new Conversion;
   return conversion;
 }
 
@@ -180,10 +183,11 @@ std::int16_t expand(GedNode* line, const char*) {
   return kGoOn;
 }
 
-std::int16_t shrink(GedNode* root, const char*) {
+// Gives back an attached record's pool; nothing when it went already.
+void release_record(GedNode* root) {
   Conversion& c = state();
   const auto found = c.attached.find(root);
-  if (found == c.attached.end()) post_message("Error in shrink().", mcFatal);
+  if (found == c.attached.end()) return;
   MemoryPool* pool = found->second;
   c.attached.erase(found);
   MemoryPool* saved = pool_current();
@@ -191,6 +195,12 @@ std::int16_t shrink(GedNode* root, const char*) {
   pool_select(pool);
   pool_destroy();
   pool_select(saved == pool ? nullptr : saved);
+}
+
+// The record goes once the walk has left it: a grammar may shrink a record on entering it.
+std::int16_t shrink(GedNode* root, const char*) {
+  if (!state().attached.contains(root)) post_message("Error in shrink().", mcFatal);
+  grammar_release_when_left(root, release_record);
   return kGoOn;
 }
 
@@ -414,7 +424,7 @@ void conversion_place(char* text, std::size_t size) {
   } else if (stream == c.index.data_file) {
     path = c.index.data_path.c_str();  // the volume that holds the record
   } else if (stream == c.grammar) {
-    path = "km.grm";
+    path = kGrammarFile;
   } else if (stream != c.data && stream != c.paged_stream && stream != c.submitter_scan) {
     stream = nullptr;  // a stream of no known file: its offset would name a wrong line
   }
@@ -424,6 +434,19 @@ void conversion_place(char* text, std::size_t size) {
     format_text(text, size, "%s", path);
   } else {
     format_text(text, size, "%s, line %u", path, static_cast<unsigned>(line_number_at(path, offset)));
+  }
+}
+
+// The line of km.grm the pattern check stands at, for a reader error met there.
+std::FILE* g_grammar_checked = nullptr;
+
+void grammar_check_place(char* text, std::size_t size) {
+  if (g_grammar_checked == nullptr) return;
+  const long offset = ged_error_offset() >= 0 ? ged_error_offset() : std::ftell(g_grammar_checked);
+  if (offset < 0) {
+    format_text(text, size, "%s", kGrammarFile);
+  } else {
+    format_text(text, size, "%s, line %u", kGrammarFile, static_cast<unsigned>(line_number_at(kGrammarFile, offset)));
   }
 }
 
@@ -447,9 +470,26 @@ void refuse_utf16_gedcom(const char* gedcom_path) {
 
 void install_gedcom_error_handler() { ged_set_error_handler(gedcom_error_handler); }
 
+void refuse_grammar_without_pattern() {
+  std::FILE* grammar = ged_fopen(kGrammarFile, "rb");
+  if (grammar == nullptr) return;  // reported (410)
+  ged_set_error_place(grammar_check_place);
+  g_grammar_checked = grammar;
+  const bool has_pattern = grammar_file_has_pattern(grammar);
+  g_grammar_checked = nullptr;
+  ged_set_error_place(nullptr);
+  std::fclose(grammar);
+  if (!has_pattern) {
+    post_message("km.grm holds no grammar pattern: it needs at least one level-0 record, such as 0 INDI, "
+                 "that says what to take from a GEDCOM file.",
+                 mcFatal);
+  }
+}
+
 void gedcom_to_database(const char* gedcom_path, const char* summary_path, SurnameIndex* index) {
   Conversion& c = state();
   refuse_utf16_gedcom(gedcom_path);
+  refuse_grammar_without_pattern();
   c.gedcom_path = gedcom_path;
   ged_set_error_place(conversion_place);
   c.summary_file = ged_fopen(summary_path, "ab");
@@ -466,7 +506,7 @@ void gedcom_to_database(const char* gedcom_path, const char* summary_path, Surna
     c.paged_stream = open_paged_stream(c.pages.get());
     c.paged_file = c.index.data_file;
   }
-  std::FILE* grammar = ged_fopen("km.grm", "rb");
+  std::FILE* grammar = ged_fopen(kGrammarFile, "rb");
   std::FILE* data = ged_open_gedcom(gedcom_path);
   c.data = data;
   c.grammar = grammar;

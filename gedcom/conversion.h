@@ -27,6 +27,10 @@ void gedcom_to_database(const char* gedcom_path, const char* summary_path, Surna
 // checks before clearing, so that a refused file costs nothing.
 void refuse_utf16_gedcom(const char* gedcom_path);
 
+// A km.grm without a single pattern (empty, say) is refused with a fatal message naming it;
+// gedcom_to_database checks first, and a caller that clears a database checks before clearing.
+void refuse_grammar_without_pattern();
+
 // Installs the program's library error handler (gedcom_error_handler).
 void install_gedcom_error_handler();
 

@@ -52,6 +52,7 @@ class StagedSubmission {
 
 void convert_into_database(const char* gedcom_path, const char* base, bool begin_new) {
   refuse_utf16_gedcom(gedcom_path);
+  refuse_grammar_without_pattern();
   const DatabaseFiles files(base);
   FileLock database_lock;
   lock_database(database_lock, files, LockKind::exclusive);

@@ -1,6 +1,8 @@
 #include "gedcom/grammar.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "app/message_sink.h"
 #include "gedcom/node_tree.h"
@@ -26,6 +28,41 @@ struct Action {
 Action g_actions[kMaxGrammarActions];
 int g_action_count = 0;
 void (*g_record_done)() = nullptr;
+
+// The data lines the walk stands on, outermost first, and the releases waiting for the walk to
+// leave one of them.
+struct Release {
+  GedNode* node;
+  void (*release)(GedNode*);
+};
+std::vector<GedNode*> g_walk_path;
+std::vector<Release> g_waiting_releases;
+
+// The walk's stay on one data line: from before its "-" actions to after its "+" actions. What
+// was let go of meanwhile goes when the stay ends, whichever way the walk leaves.
+class Visit {
+ public:
+  explicit Visit(GedNode* node) : node_(node) { g_walk_path.push_back(node); }
+  ~Visit() {
+    g_walk_path.pop_back();
+    if (!g_waiting_releases.empty()) run_releases();
+  }
+  Visit(const Visit&) = delete;
+  Visit& operator=(const Visit&) = delete;
+
+ private:
+  void run_releases() {
+    std::vector<Release> due;
+    std::erase_if(g_waiting_releases, [&](const Release& waiting) {
+      if (waiting.node != node_) return false;
+      due.push_back(waiting);
+      return true;
+    });
+    for (const Release& release : due) release.release(release.node);
+  }
+
+  GedNode* node_;
+};
 
 // ged_tag, with the usual case inline: a line without an id whose text starts with its tag. The
 // walk asks for a tag at every pattern and data line it passes.
@@ -83,7 +120,37 @@ GedNode* grammar_load(std::FILE* grammar_file) {
   return root;
 }
 
+bool grammar_file_has_pattern(std::FILE* grammar_file) {
+  const long start = std::ftell(grammar_file);
+  MemoryPool* callers_pool = pool_current();
+  MemoryPool* scratch = pool_select(pool_create(kGrammarPoolBlock, sizeof(GedNode)));
+  bool found = false;
+  if (scratch != nullptr) {
+    const GedNode* grammar = grammar_load(grammar_file);
+    for (const GedNode* record = ged_first_child(grammar); record != nullptr && !found; record = record->next_sibling) {
+      const char* tag = ged_tag(record);
+      found = tag != nullptr && tag[0] != '\0' && !is_action_line(tag);
+    }
+    pool_destroy();
+  }
+  pool_select(callers_pool);
+  std::clearerr(grammar_file);
+  if (start >= 0) std::fseek(grammar_file, start, SEEK_SET);
+  return found;
+}
+
 void grammar_set_record_done(void (*hook)()) { g_record_done = hook; }
+
+void grammar_release_when_left(GedNode* node, void (*release)(GedNode* node)) {
+  if (std::find(g_walk_path.begin(), g_walk_path.end(), node) == g_walk_path.end()) {
+    release(node);
+    return;
+  }
+  const bool waiting = std::any_of(g_waiting_releases.begin(), g_waiting_releases.end(), [&](const Release& r) {
+    return r.node == node && r.release == release;
+  });
+  if (!waiting) g_waiting_releases.push_back({node, release});
+}
 
 std::int16_t grammar_process_file(std::FILE* grammar_file, std::FILE* data_file) {
   MemoryPool* callers_pool = pool_current();
@@ -128,20 +195,22 @@ std::int16_t grammar_walk(GedNode* data, GedNode* first_pattern) {
     }
     if (pattern->first_child == nullptr) continue;
     for (GedNode* visited = child; visited != nullptr;) {
-      result = grammar_run_actions(pattern->first_child, visited, '-');
-      if (result >= kLeaveRecord) return result;
-      result = grammar_walk(visited, pattern->first_child);
-      if (result >= kLeaveRecord) return result;
-      // The next line to visit is found before the "+" actions run: one of them may release the
-      // line itself (shrink gives back the pool of an attached record).
-      GedNode* next = visited->next_sibling;
-      while (next != nullptr) {
-        const char* next_tag = tag_of(next);
-        if (next_tag != nullptr && next_tag[0] == tag[0] && ged_same_word(next_tag, tag) == 0) break;
-        next = next->next_sibling;
-      }
-      result = grammar_run_actions(pattern->first_child, visited, '+');
-      if (result >= kLeaveRecord) return result;
+      GedNode* next = nullptr;
+      {
+        const Visit visit(visited);
+        result = grammar_run_actions(pattern->first_child, visited, '-');
+        if (result >= kLeaveRecord) return result;
+        result = grammar_walk(visited, pattern->first_child);
+        if (result >= kLeaveRecord) return result;
+        next = visited->next_sibling;
+        while (next != nullptr) {
+          const char* next_tag = tag_of(next);
+          if (next_tag != nullptr && next_tag[0] == tag[0] && ged_same_word(next_tag, tag) == 0) break;
+          next = next->next_sibling;
+        }
+        result = grammar_run_actions(pattern->first_child, visited, '+');
+        if (result >= kLeaveRecord) return result;
+      }  // a line let go of during the visit goes now; the next one was found while it was there
       visited = next;
     }
   }

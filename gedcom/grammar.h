@@ -47,6 +47,12 @@ void grammar_clear_actions();
 // Reads the grammar file's records (with the current pool) under a root whose text is "grammar".
 GedNode* grammar_load(std::FILE* grammar_file);
 
+// Whether the grammar file holds at least one pattern: a record (read as grammar_load reads it)
+// whose tag is not an action marker. A grammar without one would convert every file into nothing
+// and call it done, so the converter asks first. Reads from the stream's position in a pool of
+// its own and sets the stream back there; reader errors are reported as grammar_load reports them.
+bool grammar_file_has_pattern(std::FILE* grammar_file);
+
 // Walks every record of the data file against the grammar, each in a pool that is reset after
 // it. Returns the last walk result when that was 100 or more, else the reader's last status.
 std::int16_t grammar_process_file(std::FILE* grammar_file, std::FILE* data_file);
@@ -54,6 +60,12 @@ std::int16_t grammar_process_file(std::FILE* grammar_file, std::FILE* data_file)
 // Called by grammar_process_file after each record's walk, before the record's pool is emptied
 // (null: nothing is called). Lets the caller release what its actions took for the record.
 void grammar_set_record_done(void (*hook)());
+
+// An action may let go of the data line it runs on (shrink gives back the pool of an attached
+// record), but the walk still stands on that line until its "+" actions have run and its children
+// have been walked. The release therefore runs once the walk has left the node, or at once when
+// the walk is not inside it. A release asked for twice while the walk is inside runs once.
+void grammar_release_when_left(GedNode* node, void (*release)(GedNode* node));
 
 // Matches the data node's children against the pattern and its siblings.
 std::int16_t grammar_walk(GedNode* data, GedNode* first_pattern);

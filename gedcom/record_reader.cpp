@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int kCtrlZ = 26;
+constexpr int kLongestLevel = 2;  // digits; a line with a longer level number is skipped
 constexpr int kLongestId = 20;
 constexpr int kLongestTag = 31;
 constexpr std::size_t kShownLine = 200;  // how much of a line an error report shows
@@ -170,26 +171,36 @@ class LineReader {
   void set_status(std::int16_t status) { status_ = status; }
 
   // A level number (white space, CR, LF and Ctrl-Z before it are skipped; other bytes are error
-  // 206), its digits stored.
+  // 206), its digits stored. A line whose level has more than two digits is no line of a record:
+  // it is reported (206, with its text) and passed over, and the level of the next line is read.
   Level read_level() {
-    line_start_ = buffer_.size();
-    int c = next();
-    while (c != EOF && !is_digit(c)) {
-      if (!is_white(c) && c != kCtrlZ) hold(GED_ERR_LEVEL_EXPECTED);
+    bool passed_over_a_line = false;
+    int c;
+    for (;;) {
+      line_start_ = buffer_.size();
       c = next();
+      while (c != EOF && !is_digit(c)) {
+        if (!is_white(c) && c != kCtrlZ) hold(GED_ERR_LEVEL_EXPECTED);
+        c = next();
+      }
+      if (c == EOF) {
+        if (std::ferror(file_)) report_now(GED_ERR_READ_SKIP);
+        // Behind a line passed over, the record read so far is complete, and the last one.
+        status_ = passed_over_a_line ? kReadLastRecord : kReadEndOfFile;
+        return {false, 0};
+      }
+      line_start_ = buffer_.size();
+      int digits = 0;
+      while (is_digit(c) && digits < kLongestLevel) {
+        if (!put(c)) return {true, level_of(line_start_)};
+        ++digits;
+        c = next();
+      }
+      if (!is_digit(c)) break;
+      pass_over_long_level_line(c);
+      passed_over_a_line = true;
     }
-    if (c == EOF) {
-      if (std::ferror(file_)) report_now(GED_ERR_READ_SKIP);
-      status_ = kReadEndOfFile;
-      return {false, 0};
-    }
-    line_start_ = buffer_.size();
-    std::int16_t value = 0;
-    while (is_digit(c)) {
-      if (!put(c)) return {true, value};
-      value = static_cast<std::int16_t>(value * 10 + (c - '0'));
-      c = next();
-    }
+    const std::int16_t value = level_of(line_start_);
     if (c == EOF) {
       if (std::ferror(file_)) report_now(GED_ERR_READ_LEVEL_DIGITS);
       put('\0');
@@ -242,7 +253,11 @@ class LineReader {
       }
     }
     if (c == EOF && std::ferror(file_)) report_now(GED_ERR_READ_LINE);
-    if (c != EOF && !put(c)) return;  // the line end: the text's end when parsing
+    if (c != EOF && !buffer_.put(static_cast<char>(c))) {  // the line end: the text's end when parsing
+      status_ = kReadTooLarge;  // with the line read to its end
+      held_count_ = 0;
+      return;
+    }
     line_end_ = buffer_.size();
     if (c != EOF) skip_to_level();
     else status_ = kReadLastRecord;
@@ -305,7 +320,10 @@ class LineReader {
     const char* const start = at;
     const int held_before = held_count_;
     std::int16_t value = 0;
-    while (at < end && is_digit(*at)) value = static_cast<std::int16_t>(value * 10 + (*at++ - '0'));
+    while (at < end && is_digit(*at) && at - start < kLongestLevel) {
+      value = static_cast<std::int16_t>(value * 10 + (*at++ - '0'));
+    }
+    if (at < end && is_digit(*at)) return false;  // a level too long: the line is passed over
     const bool space_after_level = at < end && *at == ' ';
     while (at < end && (*at == ' ' || *at == '\t')) ++at;
     const char* const text = at;
@@ -394,6 +412,16 @@ class LineReader {
 
   void drop_held() { held_count_ = 0; }
 
+  // Once a record did not fit: the rest of the line the reader stopped in is passed over, so that
+  // the next read begins at a line, and a line of many megabytes costs one report (the record's),
+  // not one for every stretch of it read as a record of its own.
+  void pass_rest_of_line() {
+    if (!stopped_inside_line_) return;
+    stopped_inside_line_ = false;
+    int c = next();
+    while (c != EOF && !is_line_end(c)) c = next();
+  }
+
   // The line just read is read again (by the next record), and leaves the buffer.
   void give_back_line() {
     if (line_in_stream_buffer_ != nullptr) {
@@ -424,6 +452,33 @@ class LineReader {
   }
 
  private:
+  // The value of the (at most two) digits stored from offset `at` on.
+  std::int16_t level_of(std::uint32_t at) const {
+    std::int16_t value = 0;
+    for (; at < buffer_.size() && is_digit(static_cast<unsigned char>(buffer_.text()[at])); ++at) {
+      value = static_cast<std::int16_t>(value * 10 + (buffer_.text()[at] - '0'));
+    }
+    return value;
+  }
+
+  // Reads the rest of a line whose level has too many digits (the digits read so far stored, the
+  // next one in c) up to its line end, takes it out of the buffer and reports it with its text.
+  // Such a line never comes from bytes given back, which begin with a level of their own.
+  void pass_over_long_level_line(int c) {
+    const long line_offset = last_from_replay_ ? -1 : std::ftell(file_) - (kLongestLevel + 1);
+    std::string shown(buffer_.text() + line_start_, buffer_.size() - line_start_);
+    buffer_.truncate(line_start_);
+    while (c != EOF && !is_line_end(c)) {
+      if (shown.size() < kShownLine) shown += static_cast<char>(c);
+      c = next();
+    }
+    if (c == EOF && std::ferror(file_)) report_now(GED_ERR_READ_LINE);
+    shown.resize(strnlen(shown.c_str(), shown.size()));  // a NUL inside ends the text shown
+    GedNode line{shown.data(), nullptr, nullptr, nullptr, static_cast<std::int16_t>(shown.size())};
+    const ErrorAt at(line_offset);
+    ged_error(GED_ERR_LEVEL_EXPECTED, &line);
+  }
+
   int next() {
     line_in_stream_buffer_ = nullptr;  // the stream may move on to new bytes
     last_from_replay_ = replay_at_ < replay_.size();
@@ -449,6 +504,7 @@ class LineReader {
       if (at > from && !buffer_.append(from, static_cast<std::uint32_t>(at - from))) {
         status_ = kReadTooLarge;
         held_count_ = 0;
+        stopped_inside_line_ = true;
         return EOF;
       }
       file_->_IO_read_ptr = const_cast<char*>(at);
@@ -468,15 +524,21 @@ class LineReader {
     }
   }
 
+  // Stores a byte of a line; false when the record no longer fits (the reader then stands inside
+  // the line).
   bool put(int c) {
     if (buffer_.put(static_cast<char>(c))) return true;
     status_ = kReadTooLarge;
     held_count_ = 0;
+    stopped_inside_line_ = true;
     return false;
   }
 
-  // `read_past` is how many bytes of the next line were read before the error was seen.
+  // `read_past` is how many bytes of the next line were read before the error was seen. A line
+  // reports each of its faults once, however many of its bytes show it (a tag of a million
+  // non-ASCII bytes is one error 203, the stray text between two lines one error 206).
   void hold(std::int16_t number, long read_past = 0) {
+    if (std::find(held_, held_ + held_count_, number) != held_ + held_count_) return;
     if (held_count_ == 0) held_offset_ = last_from_replay_ ? -1 : std::ftell(file_) - read_past;
     if (held_count_ < kHeld) {
       held_[held_count_++] = number;
@@ -506,6 +568,7 @@ class LineReader {
   std::uint32_t text_start_ = kUnknown;        // where the line's text begins, when known
   std::uint32_t word_after_space_ = kUnknown;  // where the word after its first space begins
   bool text_has_nul_ = false;                  // a NUL byte stands inside some line's text
+  bool stopped_inside_line_ = false;           // the record ran out of room inside a line
   const char* line_in_stream_buffer_ = nullptr;  // the last line's start, while the buffer holds it
 };
 
@@ -559,8 +622,8 @@ int LineReader::keep_plain_lines(std::vector<KeptLine>& kept, int first_level, i
     // The level, then a blank, then the tag: anything else goes the usual way.
     const char* const start = at;
     int value = 0;
-    while (at < end && is_digit(*at)) value = value * 10 + (*at++ - '0');
-    if (at == start || at == end || *at != ' ' || value > 9999 || value <= first_level || value > *last_kept + 1) break;
+    while (at < end && is_digit(*at) && at - start < kLongestLevel) value = value * 10 + (*at++ - '0');
+    if (at == start || at == end || *at != ' ' || value <= first_level || value > *last_kept + 1) break;
     const char* const text = ++at;
     if (at == end || *at == '@' || is_white(static_cast<unsigned char>(*at))) break;
     const char* tag_end = at;
@@ -744,6 +807,7 @@ GedNode* ged_read_record(std::FILE* file, std::int16_t* status, std::uint32_t bu
       kept.push_back(note_line(buffer.text(), reader, level.value));
     }
   }
+  if (reader.status() == kReadTooLarge) reader.pass_rest_of_line();
   reader.give_back_to_stream();
 
   *status = reader.status();

@@ -25,6 +25,10 @@ namespace {
 // that a fatal error ends mid-scan leaves nothing behind on the heap.
 constexpr std::size_t kBlockSize = 64 * 1024;
 
+// A level number has at most two digits: a line with a longer one is no line of a record (the
+// record reader passes it over), so it defines no id and is no trailer.
+constexpr int kLongestLevel = 2;
+
 constexpr char kTrailer[] = "TRLR";
 constexpr std::size_t kTrailerLength = 4;
 
@@ -149,6 +153,7 @@ class Scanner {
   unsigned char id_[kXrefIdLimit];
   std::size_t id_length_ = 0;  // characters taken in, stored or not
   std::size_t trailer_matched_ = 0;
+  int digits_in_a_row_ = 0;  // of the level being scanned
   // Where the line being scanned began: offsets are 32-bit in the entries.
   std::int32_t line_offset_ = 0;
   std::int16_t line_volume_ = -1;
@@ -207,12 +212,16 @@ line_start:
   line_offset_ = static_cast<std::int32_t>(block_offset + static_cast<std::int64_t>(i));
   line_volume_ = volume;
   ++i;
+  digits_in_a_row_ = 1;
 
 level:
-  // Digits, blanks and line ends keep the state; "@" or a letter ends it.
+  // Digits, blanks and line ends keep the state; "@" or a letter ends it, more than two digits
+  // in a row end the line.
   do {
     if (i == count) return block_end(State::Level);
     byte = bytes[i++];
+    digits_in_a_row_ = is_digit(byte) ? digits_in_a_row_ + 1 : 0;
+    if (digits_in_a_row_ > kLongestLevel) goto skip_line;
   } while (byte != '@' && !is_letter(byte));
   if (byte == '@') goto in_xref;
   if (byte != static_cast<unsigned char>(kTrailer[0])) goto skip_line;

@@ -2,7 +2,7 @@
 //
 // One pass over the file (ending at the trailer line) records, for every line that begins with
 // a level number followed by "@ID@", the id's volume and the offset of the line's first digit in
-// that volume. A pointer met later ("@I12@" in a FAMC value) is then resolved with one table
+// that volume. A level of more than two digits makes a line that defines nothing. A pointer met later ("@I12@" in a FAMC value) is then resolved with one table
 // lookup and one seek instead of a search through the file.
 //
 // The index is a hash table (gedhash.h) that also keeps the GEDCOM file open: data_path is the

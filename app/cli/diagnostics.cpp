@@ -8,6 +8,7 @@ long g_errors = 0;
 
 std::int16_t count_and_print(std::int16_t number, GedNode* node) {
   ++g_errors;
+  if (g_errors > kShownErrors) return 1;  // what the default handler answers
   return ged_default_error_handler(number, node);
 }
 
@@ -21,6 +22,12 @@ CountedErrors::CountedErrors() {
 CountedErrors::~CountedErrors() { ged_set_error_handler(nullptr); }
 
 long CountedErrors::count() const { return g_errors; }
+
+void CountedErrors::print_unshown_count(const char* command) const {
+  const long unshown = g_errors - kShownErrors;
+  if (unshown <= 0) return;
+  std::fprintf(stderr, "kinfold-cli %s: %ld more error%s not shown\n", command, unshown, unshown == 1 ? "" : "s");
+}
 
 bool refuse_utf16(std::FILE* file, const char* command, const char* path) {
   unsigned char mark[2] = {};

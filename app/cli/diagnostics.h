@@ -1,9 +1,13 @@
-// Error reporting for kinfold-cli's diagnostic commands (records, xref): every library error is
-// printed on standard error as the library's default handler prints it (its number, and the line
-// concerned where there is one), reading goes on, and the errors are counted for the exit status.
+// Error reporting for kinfold-cli's diagnostic commands (records, xref): library errors are
+// printed on standard error as the library's default handler prints them (its number, and the
+// line concerned where there is one), reading goes on, and the errors are counted for the exit
+// status. A damaged file can hold millions of faults: only the first kShownErrors are printed,
+// and print_unshown_count names how many more there were.
 #pragma once
 
 #include <cstdio>
+
+inline constexpr long kShownErrors = 100;
 
 class CountedErrors {
  public:
@@ -13,6 +17,10 @@ class CountedErrors {
   CountedErrors& operator=(const CountedErrors&) = delete;
 
   long count() const;
+
+  // One line on standard error, "kinfold-cli COMMAND: N more errors not shown", when errors
+  // were left unprinted; nothing otherwise.
+  void print_unshown_count(const char* command) const;
 };
 
 // True when the file begins with a UTF-16 byte-order mark: such a file must be saved as UTF-8 or

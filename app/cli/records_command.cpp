@@ -1,7 +1,8 @@
 // kinfold-cli records FILE.GED
 // Reads a GEDCOM file record by record, as the conversion reads it, and prints each record's
-// node count and level-0 line, then the totals. Every error found is reported on standard error
-// and reading goes on; the exit status is 1 when there was any.
+// node count and level-0 line, then the totals. The errors found are reported on standard error
+// (the first hundred, then how many more) and reading goes on; the exit status is 1 when there
+// was any.
 
 #include <cstdio>
 #include <string>
@@ -53,6 +54,7 @@ int run_records_command(int argc, char** argv) {
   pool_select(pool);
   pool_destroy();
   std::fclose(file);
+  errors.print_unshown_count("records");
   std::printf("%ld records, %ld nodes, %ld errors\n", records, nodes, errors.count());
   return errors.count() == 0 ? 0 : 1;
 }

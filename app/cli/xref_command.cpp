@@ -2,8 +2,9 @@
 // Builds the cross-reference index of a GEDCOM file the way the conversion builds it (a memory
 // table of 75 buckets and 30,000 bytes, which moves to a temporary file in the current directory
 // when the ids outgrow it) and lists what the index holds: one line per id, in the order of the
-// definitions in the file, "ID VOLUME OFFSET". Every error is reported on standard error with
-// its line and the scan goes on; the exit status is 1 when there was any.
+// definitions in the file, "ID VOLUME OFFSET". The errors are reported on standard error with
+// their lines (the first hundred, then how many more) and the scan goes on; the exit status is 1
+// when there was any.
 
 #include <cstdint>
 #include <cstdio>
@@ -80,5 +81,6 @@ int run_xref_command(int argc, char** argv) {
     std::printf(" %d %d\n", definition.volume, definition.offset);
   }
   xref_index_destroy(&index);
+  errors.print_unshown_count("xref");
   return errors.count() == 0 ? 0 : 1;
 }

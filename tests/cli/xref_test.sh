@@ -61,6 +61,19 @@ listed=$("$cli" xref many.ged 2>&1)
 check "every id of a large file, in order" "$(awk 'BEGIN { o = 0; for (i = 1; i <= 3000; i++) { printf "I%d -1 %d\n", i, o; o += length("0 @I" i "@ INDI\n1 NAME A /B/\n") } }')" "$listed"
 check "no temporary table left" "" "$(ls | grep '^GDH')"
 
+# A line whose level has more than two digits defines nothing.
+printf '0 @I1@ INDI\n4294967296 @I2@ INDI\n100 @I3@ INDI\n00 @I4@ INDI\n0 TRLR\n' >levels.ged
+check "long levels" "I1 -1 0
+I4 -1 47" "$("$cli" xref levels.ged 2>&1)"
+
+# A file of many faults: the first hundred, then how many more.
+awk 'BEGIN { for (i = 1; i <= 102; i++) printf "0 @D@ INDI\n"; print "0 TRLR" }' >duplicates.ged
+listed=$("$cli" xref duplicates.ged 2>&1 >/dev/null)
+check "the first hundred errors" 100 "$(grep -c '^GEDCOM ERROR:  GEDHASH Error Number 406 has occurred$' <<<"$listed")"
+check "then the count of the rest" "kinfold-cli xref: 1 more error not shown" "$(tail -n 1 <<<"$listed")"
+"$cli" xref duplicates.ged >/dev/null 2>&1
+check "many errors exit 1" 1 $?
+
 printf '\xFF\xFE0\x00 \x00H\x00' >wide.ged
 check "a UTF-16 file is refused" "kinfold-cli xref: wide.ged is a UTF-16 file; save it as UTF-8 or ANSEL first" \
   "$("$cli" xref wide.ged 2>&1)"

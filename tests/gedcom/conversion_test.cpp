@@ -130,6 +130,32 @@ TEST_F(ConversionTest, PointersToMissingOrUnexpectedRecordsLeaveThePersonWithout
   EXPECT_NE(lines[0].find("|1900|"), std::string::npos) << lines[0];  // the marriage is still there
 }
 
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// A grammar may release an attached record on entering it ("- shrink") instead of on leaving it:
+// the record is walked all the same and goes when the walk leaves it.
+TEST_F(ConversionTest, ARecordShrunkOnEnteringItIsWalkedAndReleasedOnLeavingIt) {
+  const std::string submit = read_text("submit");
+  const std::vector<std::string> shipped = convert(kFamily);
+  const std::string grammar = read_text("km.grm");
+  ASSERT_NE(grammar.find("+ shrink"), std::string::npos);
+  write_text("km.grm", replaced(grammar, "+ shrink", "- shrink"));
+  write_text("submit", submit);  // the same submitter number again
+  std::remove("yourDB.STD");
+  EXPECT_EQ(convert(kFamily), shipped);
+
+  // The smallest such grammar: a family shrunk on entering it, then walked for its husband.
+  write_text("km.grm", "0 INDI\n1 FAMC\n2 - expand\n2 FAM\n3 - shrink\n3 HUSB\n4 - expand\n");
+  std::remove("yourDB.STD");
+  convert("0 @I1@ INDI\n1 FAMC @F1@\n0 @F1@ FAM\n1 HUSB @I1@\n0 TRLR\n");
+  EXPECT_EQ(read_text("yourDB.STD"), "");
+}
+
 TEST(FieldSetters, TakeTheirPartCutToWidthAndNeverClear) {
   struct Row {
     void (*setter)(char*, int, const char*);
@@ -169,6 +195,23 @@ TEST_F(ConversionDeathTest, AUtf16FileIsRefusedBeforeAnythingIsWritten) {
       },
       ::testing::ExitedWithCode(255), "wide.ged is a UTF-16 file: save it as UTF-8 or ANSEL first.");
   EXPECT_FALSE(test_support::file_exists("yourDB.STD"));
+}
+
+TEST_F(ConversionDeathTest, AGrammarWithoutAPatternIsRefusedBeforeAnythingIsWritten) {
+  write_text("in.ged", "0 @I1@ INDI\n1 NAME Ann /Smith/\n0 TRLR\n");
+  const std::string submit = read_text("submit");
+  for (const char* grammar : {"", "\r\n\r\n", "0 + writeRecord\n"}) {
+    write_text("km.grm", grammar);
+    EXPECT_EXIT(
+        {
+          SurnameIndex index("yourDB.hsh", 101, 8000);
+          gedcom_to_database("in.ged", "yourDB.STD", &index);
+        },
+        ::testing::ExitedWithCode(255), "km.grm holds no grammar pattern: ")
+        << grammar;
+    EXPECT_FALSE(test_support::file_exists("yourDB.STD"));
+    EXPECT_EQ(read_text("submit"), submit);
+  }
 }
 
 }  // namespace

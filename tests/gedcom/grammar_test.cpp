@@ -136,6 +136,59 @@ TEST_F(GrammarTest, GrammarNotesAfterARecordsSecondLineAreLost) {
   pool_destroy();
 }
 
+TEST_F(GrammarTest, AGrammarHasAPatternWhenARecordsTagIsNoActionMarker) {
+  struct Case {
+    const char* grammar;
+    bool has_pattern;
+  };
+  const Case cases[] = {
+      {"", false},
+      {"\r\n\r\n\x1a", false},
+      {"0 - setVariables\n0 + writeRecord\n1 INDI\n", false},  // action lines only, at level 0
+      {"0 INDI\n", true},
+      {"0 + writeRecord\n0 SUBM\n1 - storeSubm\n", true},
+  };
+  for (const Case& c : cases) {
+    write_text("km.grm", std::string("x\n") + c.grammar);
+    std::FILE* file = std::fopen("km.grm", "rb");
+    ASSERT_EQ(std::fgetc(file), 'x');
+    ASSERT_EQ(std::fgetc(file), '\n');
+    EXPECT_EQ(grammar_file_has_pattern(file), c.has_pattern) << c.grammar;
+    EXPECT_EQ(std::ftell(file), 2) << "the stream stands where it stood";
+    std::fclose(file);
+  }
+}
+
+std::int16_t let_go(GedNode* data, const char*) {
+  g_log += std::string("let_go(") + data->text + ") ";
+  grammar_release_when_left(data, [](GedNode* node) { g_log += std::string("released(") + node->text + ") "; });
+  return g_result;
+}
+
+TEST_F(GrammarTest, ALineLetGoOfDuringItsVisitGoesWhenTheWalkLeavesIt) {
+  grammar_register_action("let_go", let_go);
+  grammar_register_action("name", log_action);
+  grammar_register_action("after", log_action);
+  // Asked twice, on entering and on leaving: released once, after the children and "+" actions.
+  process("0 INDI\n1 FAMC\n2 - let_go\n2 NAME\n3 - name\n2 + let_go\n2 + after\n",
+          "0 @I1@ INDI\n1 FAMC @F1@\n2 NAME x\n1 FAMC @F2@\n");
+  EXPECT_EQ(g_log,
+            "let_go(FAMC @F1@) name(NAME x) let_go(FAMC @F1@) after(FAMC @F1@) released(FAMC @F1@) "
+            "let_go(FAMC @F2@) let_go(FAMC @F2@) after(FAMC @F2@) released(FAMC @F2@) ");
+
+  // A walk that leaves the record early still lets the line go, on its way out.
+  g_log.clear();
+  g_result = 150;
+  process("0 INDI\n1 FAMC\n2 - let_go\n2 + after\n", "0 @I1@ INDI\n1 FAMC @F1@\n");
+  EXPECT_EQ(g_log, "let_go(FAMC @F1@) released(FAMC @F1@) ");
+
+  // Outside a walk there is nothing to wait for.
+  g_log.clear();
+  GedNode outside{const_cast<char*>("NAME y"), nullptr, nullptr, nullptr, 6};
+  grammar_release_when_left(&outside, [](GedNode* node) { g_log += std::string("released(") + node->text + ") "; });
+  EXPECT_EQ(g_log, "released(NAME y) ");
+}
+
 std::int16_t end_everything(GedNode*, const char*) { return -1; }
 
 using GrammarDeathTest = GrammarTest;

@@ -149,8 +149,8 @@ TEST_P(ReaderTest, LineSyntaxErrorsAreReportedWithTheirLineAndReadingGoesOn) {
       {"0 @I1 INDI", {205}},                                // the line ends inside the id
       {"0 " + std::string(31, 'T'), {}},
       {"0 " + std::string(32, 'T') + " value", {204}},
-      {"0 T\xC3\xA4G value \xC3\xA4", {203, 203}},          // a value is not checked
-      {"0 @I1@\xC3\xA4 INDI", {203, 203}},                  // a tag right behind an id is
+      {"0 T\xC3\xA4G value \xC3\xA4", {203}},               // a value is not checked
+      {"0 @I1@\xC3\xA4 INDI", {203}},                       // a tag right behind an id is
       {"0 @I1@ \xC3\xA4 INDI", {}},                         // ... and one behind a blank is not
       {"x0 HEAD", {206}},
   };
@@ -158,6 +158,60 @@ TEST_P(ReaderTest, LineSyntaxErrorsAreReportedWithTheirLineAndReadingGoesOn) {
     const std::vector<std::string> records = all(row.line + "\n");
     EXPECT_EQ(take_errors(), row.errors) << row.line;
     EXPECT_EQ(records.size(), 1u) << row.line;
+  }
+}
+
+TEST_P(ReaderTest, ALineReportsEachOfItsFaultsOnce) {
+  const std::string tag(5000, '\xE9');  // every byte outside 20h..7Fh, far more than 31 of them
+  const std::string id(5000, '\x01');
+  EXPECT_EQ(all("0 @I1@ INDI\n1 " + tag + " x\n1 SEX F\n"), std::vector<std::string>{"0 @I1@ INDI|1 " + tag + " x|1 SEX F #3"});
+  EXPECT_EQ(take_errors(), (std::vector<int>{203, 204}));
+  all("0 @" + id + "@ INDI\n0 TRLR\n");
+  EXPECT_EQ(take_errors(), (std::vector<int>{201, 202}));
+  // Stray text over several lines behind a line: one 206, with that line.
+  all("0 @I1@ INDI\n1 SEX F\n<p>pasted text\n<p>and more\n0 TRLR\n");
+  EXPECT_EQ(take_errors(), std::vector<int>{206});
+}
+
+// Where a handler sees a report: its number, the line shown and the offset the reader gives.
+struct PlacedReport {
+  int number;
+  std::string line;
+  long offset;
+  bool operator==(const PlacedReport&) const = default;
+};
+std::vector<PlacedReport> g_placed;
+
+std::int16_t place_report(std::int16_t number, GedNode* node) {
+  g_placed.push_back({number, node != nullptr ? node->text : "", ged_error_offset()});
+  return 1;
+}
+
+TEST_P(ReaderTest, ALineWithALevelOfMoreThanTwoDigitsIsReportedAndPassedOver) {
+  struct Case {
+    std::string file;
+    std::vector<std::string> records;
+    std::vector<PlacedReport> reports;
+  };
+  const Case cases[] = {
+      {"0 @I1@ INDI\n99 X\n1 NAME Ann\n", {"0 @I1@ INDI|1 NAME Ann #3"}, {}},  // two digits: only too deep
+      {"00 HEAD\n01 CHAR UTF-8\n", {"0 HEAD|1 CHAR UTF-8 #3"}, {}},
+      {"0 @I1@ INDI\n100 X\n1 NAME Ann\n", {"0 @I1@ INDI|1 NAME Ann #3"}, {{206, "100 X", 12}}},
+      // Numbers that overflowed or wrapped round to level 1.
+      {"0 @I1@ INDI\n1 NAME Ann\n9999999999 @I2@ INDI\n2 GIVN Ann\n",
+       {"0 @I1@ INDI|1 NAME Ann|2 GIVN Ann #3"}, {{206, "9999999999 @I2@ INDI", 23}}},
+      {"0 @I1@ INDI\r\n4294967297 NAME Bo\r\n65537 SEX M\r\n0 TRLR\r\n", {"0 @I1@ INDI #2", "0 TRLR #3"},
+       {{206, "4294967297 NAME Bo", 13}, {206, "65537 SEX M", 33}}},
+      {"000 HEAD\n0 TRLR\n", {"0 TRLR #3"}, {{206, "000 HEAD", 0}}},  // the first line
+      {"0 @I1@ INDI\n1 SEX F\n123", {"0 @I1@ INDI|1 SEX F #3"}, {{206, "123", 20}}},  // the last line
+      {"0 @I1@ INDI\n1 SEX F\n" + std::string(300, '7') + "\n", {"0 @I1@ INDI|1 SEX F #3"},
+       {{206, std::string(200, '7'), 20}}},  // shown cut
+  };
+  ged_set_error_handler(place_report);
+  for (const Case& c : cases) {
+    g_placed.clear();
+    EXPECT_EQ(all(c.file), c.records) << c.file;
+    EXPECT_EQ(g_placed, c.reports) << c.file;
   }
 }
 
@@ -182,6 +236,18 @@ TEST_P(ReaderTest, ARecordOverOneMebibyteIsError304NamingItsFirstLine) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "GEDCOM ERROR:  GEDPROC Error Number 304 has occurred\nLINE: 0 @N9@ SOUR huge\n"
             "DETAIL: cannot read a record\n");
+}
+
+TEST_P(ReaderTest, AfterARecordThatDidNotFitReadingGoesOnAtTheNextLine) {
+  // The record runs out of room far inside its long line, at the line's last byte, at its line end.
+  const std::string start = "0 @I1@ INDI\n1 NOTE ";
+  for (const std::size_t length : {std::size_t{3} << 20, kMaxRecordText - start.size(), kMaxRecordText - start.size() + 1}) {
+    open(start + std::string(length, 'x') + "\n1 SEX F\n0 TRLR\n");
+    EXPECT_EQ(next().tree, "(null)") << length;
+    EXPECT_EQ(next().tree, "0 SEX F") << length;  // a record of its own, shown from level 0
+    EXPECT_EQ(next().tree, "0 TRLR") << length;
+    EXPECT_EQ(take_errors(), std::vector<int>{304}) << length;
+  }
 }
 
 TEST_P(ReaderTest, WithoutACurrentPoolNothingIsRead) {

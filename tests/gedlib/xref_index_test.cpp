@@ -138,6 +138,9 @@ TEST_F(XrefIndexTest, IndexesTheIdsOfDefiningLinesAtTheirFirstDigit) {
       {"an unclosed id runs on to the next @", "0 @I1\n0 @I2@ INDI\n0 @I3@ INDI\n0 TRLR\n",
        {{"I1\n0 ", "0 @I1\n"}, {"I3", "0 @I3@"}}},
       {"an empty id is passed over", "0 @@ INDI\n0 @I1@ INDI\n0 TRLR\n", {{"I1", "0 @I1@"}}},
+      {"a level of more than two digits defines nothing and is no trailer",
+       "0 @I1@ INDI\n100 @I2@ INDI\n9999999999 @I3@ X\n4294967296 TRLR\n7 2 345 @I4@\n00 @I5@ INDI\n0 TRLR\n",
+       {{"I1", "0 @I1@"}, {"I5", "00 @I5@"}}},
   };
   EXPECT_EQ(cases[1].file.find("0 @I1@"), 120u);
   for (const ScanCase& c : cases) {
