@@ -5,7 +5,7 @@
 #include "app/database_files.h"
 #include "app/desktop/help_window.h"
 #include "app/desktop/placement.h"
-#include "match/person_index.h"
+#include "app/desktop/active_window.h"
 
 namespace {
 
@@ -99,8 +99,10 @@ class DatabaseOptionDialog final : public finalcut::FDialog {
     addRecords.setGeometry(finalcut::FPoint{1, 1}, finalcut::FSize{24, 1});
     beginNew.setGeometry(finalcut::FPoint{1, 2}, finalcut::FSize{24, 1});
     addRecords.setChecked();
-    placeButton(&okButton, {14, 7, 24, 9});
+    placeButton(&okButton, {6, 7, 16, 9});
+    placeButton(&cancelButton, {20, 7, 32, 9});
     okButton.addCallback("clicked", this, &DatabaseOptionDialog::confirm);
+    cancelButton.addCallback("clicked", this, &DatabaseOptionDialog::cancel);
     for (const finalcut::FWidget* widget : helped()) setHelpContext(widget, kOptionHelpContext);
     setModal();
     addRecords.setFocus();
@@ -134,13 +136,17 @@ class DatabaseOptionDialog final : public finalcut::FDialog {
   }
 
   void confirm() { done(ResultCode::Accept); }
+  void cancel() { done(ResultCode::Reject); }
 
-  std::array<const finalcut::FWidget*, 4> helped() const { return {&options, &addRecords, &beginNew, &okButton}; }
+  std::array<const finalcut::FWidget*, 5> helped() const {
+    return {&options, &addRecords, &beginNew, &okButton, &cancelButton};
+  }
 
   finalcut::FButtonGroup options{"This DataBase Exists:", this};
   OptionButton addRecords{"&Add More Records", &options};
   OptionButton beginNew{"&Begin New Database", &options};
   finalcut::FButton okButton{"O&k", this};
+  finalcut::FButton cancelButton{"&Cancel", this};
 };
 
 }  // namespace
@@ -150,10 +156,17 @@ std::optional<std::string> choose_gedcom_file(finalcut::FWidget* parent) {
   return dialog.run();
 }
 
-void ask_database_option(finalcut::FWidget* parent, SurnameIndex* index) {
+std::optional<DatabaseOption> ask_database_option(finalcut::FWidget* parent) {
   DatabaseOptionDialog dialog{parent};
   const std::optional<DatabaseOption> answer = dialog.ask();
-  if (!answer) return;
-  g_database_choice = *answer;
-  if (g_database_choice == DatabaseOption::beginNewDatabase) surname_index_clear(index);
+  if (answer) g_database_choice = *answer;
+  return answer;
+}
+
+bool confirm_same_file(finalcut::FWidget* parent) {
+  using Button = finalcut::FMessageBox::ButtonType;
+  const KeepActiveWindow keep_active;
+  finalcut::FMessageBox box{"Same File", kSameFileQuestion, Button::Yes, Button::No, Button::Reject, parent};
+  const Button answer = box.exec();
+  return answer == Button::Yes;
 }
