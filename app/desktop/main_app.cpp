@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/desktop/about_box.h"
+#include "app/desktop/active_window.h"
 #include "app/desktop/chdir_dialog.h"
 #include "app/desktop/clock_view.h"
 #include "app/desktop/compare_dialog.h"
@@ -30,6 +31,11 @@ void VMenu::onKeyPress(finalcut::FKeyEvent* event) {
   const finalcut::FWidget* item = getSelectedItem();
   showHelp(getMainWidget(), helpContextOf(item != nullptr ? item : this));
   event->accept();
+}
+
+void VMenu::hide() {
+  finalcut::FMenu::hide();
+  activateTopWindowAfter(this);
 }
 
 DesktopWidget::DesktopWidget(finalcut::FWidget* application) : finalcut::FWidget{application} {

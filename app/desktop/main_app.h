@@ -19,6 +19,8 @@ class VMenu : public finalcut::FMenu {
  public:
   VMenu(finalcut::FString&& text, finalcut::FWidget* parent) : finalcut::FMenu{std::move(text), parent} {}
 
+  void hide() override;
+
  private:
   void onKeyPress(finalcut::FKeyEvent* event) override;
 };
