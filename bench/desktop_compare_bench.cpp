@@ -1,8 +1,9 @@
 // The cost of keeping the desktop alive during a compare: runs the compare of yourDB and theirDB
 // (current directory, with its rules file) inside the running desktop, either as the compare
-// dialog runs it ("window": the "Searching For A Match" window, its fields and the event pump)
-// or with the message sink's hooks doing nothing ("plain"), and appends the compare's wall time
-// in seconds to bench-desktop-compare.txt as "MODE SECONDS".
+// dialog runs it ("window": in a child process, with the "Searching For A Match" window fed from
+// it and the desktop's event loop turning) or in the desktop's own process with the message
+// sink's hooks doing nothing ("plain"), and appends the compare's wall time in seconds to
+// bench-desktop-compare.txt as "MODE SECONDS".
 //
 // The desktop needs a terminal: run it in tmux or under script(1), e.g.
 //   script -qec "bench_desktop_compare window" /dev/null
@@ -14,8 +15,7 @@
 
 #include "app/desktop/compare_run.h"
 #include "app/desktop/main_app.h"
-#include "match/compare.h"
-#include "match/person_index.h"
+#include "match/database_compare.h"
 
 namespace {
 
@@ -28,18 +28,15 @@ class CompareOnce final : public finalcut::FWidget {
  private:
   void onTimer(finalcut::FTimerEvent*) override {
     delOwnTimers();
-    SurnameIndex their{"theirDB.hsh", 101, 8000};
-    set_their_index(&their);
     const auto start = std::chrono::steady_clock::now();
     if (g_with_window) {
-      compare_run("yourDB.STD", "theirDB.STD", "Out.STD", 200);
+      compare_run("yourDB", "theirDB", "Out.STD", 200);
     } else {
       MessageUi silent;
       install_message_ui(&silent);
-      compare_databases("Out.STD", "yourDB.STD", "theirDB.STD", 200);
+      compare_database_files("Out.STD", "yourDB", "theirDB", 200);
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    set_their_index(nullptr);
     if (std::FILE* out = std::fopen("bench-desktop-compare.txt", "a")) {
       std::fprintf(out, "%s %.3f\n", g_with_window ? "window" : "plain", took.count());
       std::fclose(out);

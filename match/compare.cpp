@@ -105,6 +105,17 @@ void write_report_header() {
   write_dash_line();
 }
 
+// A report without pairs still says what it is and when it was made, and that the compare ran to
+// its end: an empty one would look like a compare that broke off.
+void write_no_pair_note(std::int16_t threshold) {
+  write_report_header();
+  char note[64];
+  format_text(note, "No pair reached the threshold of %d.", threshold);
+  report_line(" ");
+  write_centred_line(note);
+  report_line(" ");
+}
+
 void write_person_lines(const PersonSummary* s) {
   write_columns({{s->surname, 11}, {s->givenName, 8}, {s->birthDate, 12}, {s->birthPlace, 15}, {s->deathDate, 12}});
   const bool married = static_cast<unsigned char>(s->marrNumber[0]) > '0';
@@ -186,6 +197,7 @@ int compare_databases(const char* report_path, const char* your_path, const char
       if (score >= rules.threshold) report_pair(&your, &their, score);
     }
   }
+  if (!g_header_written) write_no_pair_note(rules.threshold);
   write_dash_line();
 
   gedhash_destroy(&keywords);

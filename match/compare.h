@@ -4,7 +4,8 @@
 //
 // The report (Out.STD), every line written on the message sink's report channel (CR LF, flushed):
 // a header before the first reported pair (title lines, today's date, column headings), then per
-// pair a score banner and two lines for each person, and at the end a line of 74 dashes. Columns
+// pair a score banner and two lines for each person, and at the end a line of 74 dashes. A report
+// without pairs has the header, a centred note naming the threshold, then the dashes. Columns
 // are right-aligned and cut to their width, joined by "|".
 #pragma once
 
@@ -24,4 +25,5 @@ void report_pair(const PersonSummary* your, const PersonSummary* their, std::int
 void write_report_header();
 void write_person_lines(const PersonSummary* summary);
 void write_centred_line(const char* text);
+void write_no_pair_note(std::int16_t threshold);
 void write_dash_line();

@@ -13,6 +13,32 @@ inline void makeActiveWindow(finalcut::FWindow* window) {
   finalcut::FWindow::setActiveWindow(window);
 }
 
+// After a pull-down menu closes: the toolkit leaves a menu opened by its Alt-letter the active
+// window when Esc closes it, hidden, with the focus on one of its items, so that every key (F3,
+// Alt-X) goes to it and is lost. The topmost dialog on the screen is made active again, or, with
+// none, the desktop itself takes the keys.
+inline void activateTopWindowAfter(finalcut::FWidget* closed) {
+  if (finalcut::FWidget::getActiveWindow() != closed) return;
+  finalcut::FDialog* top = nullptr;
+  if (const auto* windows = finalcut::FVTerm::getWindowList()) {
+    for (finalcut::FVTerm* window : *windows) {
+      auto* dialog = dynamic_cast<finalcut::FDialog*>(window);
+      if (dialog != nullptr && dialog->isShown()) top = dialog;
+    }
+  }
+  if (top != nullptr) {
+    makeActiveWindow(top);
+    if (finalcut::FWidget* focus = top->getWindowFocusWidget(); focus != nullptr) {
+      focus->setFocus();
+    } else {
+      top->setFocus();
+    }
+  } else {
+    finalcut::FWidget::setActiveWindow(nullptr);
+    if (finalcut::FWidget* desktop = finalcut::FWidget::getMainWidget()) desktop->setFocus();
+  }
+}
+
 // Held around a modal window: the window that was active before is made active again after it.
 class KeepActiveWindow {
  public:

@@ -99,6 +99,15 @@ class ChangeDirDialog final : public finalcut::FDialog {
   }
 
  private:
+  void onKeyPress(finalcut::FKeyEvent* event) override {
+    if (event->key() == finalcut::FKey::F1) {
+      showHelp(getMainWidget() != nullptr ? getMainWidget() : getParentWidget(), kHelpContext);
+      event->accept();
+      return;
+    }
+    finalcut::FDialog::onKeyPress(event);
+  }
+
   // Shows the directory and its sub-directories; false (nothing changed) when it cannot be read.
   bool fill(const std::string& directory) {
     const auto names = subdirectories(directory);

@@ -1,5 +1,7 @@
 #include "app/desktop/compare_dialog.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "app/database_files.h"
@@ -10,14 +12,22 @@
 #include "app/desktop/help_window.h"
 #include "app/desktop/message_box.h"
 #include "app/desktop/placement.h"
-#include "gedcom/conversion.h"
-#include "match/person_index.h"
 
 namespace {
 
 constexpr int kYourRow = 2;
 constexpr int kTheirRow = 4;
 constexpr DesktopRect kNameText{25, 0, 67, 1};  // on the side's row
+constexpr const char kYourBase[] = "yourDB";
+constexpr const char kTheirBase[] = "theirDB";
+
+std::string stdFileOf(const char* base) { return std::string{base} + ".STD"; }
+
+bool sameFile(const std::string& one, const std::string& other) {
+  if (one.empty() || other.empty()) return false;
+  std::error_code error;
+  return std::filesystem::equivalent(one, other, error) && !error;
+}
 
 // The path as it fits the columns: its end, where the file's name is, behind "..." when cut.
 std::string fitPath(const std::string& path, std::size_t columns) {
@@ -33,9 +43,6 @@ std::string fitPath(const std::string& path, std::size_t columns) {
 VCompareDialog::VCompareDialog(finalcut::FWidget* parent, std::function<void()> on_destroyed)
     : finalcut::FDialog{"Choose Two GEDCOM Files To Compare", parent}, onDestroyed{std::move(on_destroyed)} {
   placeOnDesktop(this, {4, 2, 76, 11});
-  yourIndex = std::make_unique<SurnameIndex>("yourDB.hsh", kDatabaseBuckets, kDatabaseMemoryLimit);
-  theirIndex = std::make_unique<SurnameIndex>("theirDB.hsh", kDatabaseBuckets, kDatabaseMemoryLimit);
-  set_their_index(theirIndex.get());
 
   placeButton(&theirButton, {1, 4, 24, 6});
   placeButton(&yourButton, {1, 2, 23, 4});
@@ -49,8 +56,8 @@ VCompareDialog::VCompareDialog(finalcut::FWidget* parent, std::function<void()> 
 
   // Each of these opens other windows (a file dialog, a question, a progress window, a message
   // box, the report); when the user comes back, the dialog has the focus again.
-  theirButton.addCallback("clicked", [this] { chooseTheirFile(); comeForward(); });
-  yourButton.addCallback("clicked", [this] { chooseYourFile(); comeForward(); });
+  theirButton.addCallback("clicked", [this] { chooseFile(theirSide()); comeForward(); });
+  yourButton.addCallback("clicked", [this] { chooseFile(yourSide()); comeForward(); });
   startButton.addCallback("clicked", [this] { startCompare(); });
   cancelButton.addCallback("clicked", this, &VCompareDialog::cancel);
   theirButton.setFocus();
@@ -58,14 +65,11 @@ VCompareDialog::VCompareDialog(finalcut::FWidget* parent, std::function<void()> 
 
 VCompareDialog::~VCompareDialog() {
   for (const finalcut::FWidget* button : {&theirButton, &yourButton, &startButton}) clearHelpContext(button);
-  if (their_index() == theirIndex.get()) set_their_index(nullptr);
-  yourIndex.reset();  // each closes its files, its table's header written
-  theirIndex.reset();
   if (onDestroyed) onDestroyed();
 }
 
-// However the dialog is closed (Cancel, Esc, its close icon, the Close command), it goes with
-// its indexes, unless a compare reads them now.
+// However the dialog is closed (Cancel, Esc, its close icon, the Close command), it goes, unless a
+// compare it started runs now.
 void VCompareDialog::onClose(finalcut::FCloseEvent* event) {
   if (refuse_while_comparing(this)) {
     event->ignore();
@@ -76,27 +80,37 @@ void VCompareDialog::onClose(finalcut::FCloseEvent* event) {
 
 void VCompareDialog::cancel() { close(); }
 
-void VCompareDialog::chooseYourFile() {
-  if (refuse_while_comparing(this) || !conversionFilesPresent()) return;
-  const auto chosen = choose_gedcom_file(this);
-  if (!chosen) return;
-  yourGedcomName = *chosen;
-  showChosenPath(yourNameText, kYourRow, yourGedcomName);
-  // A file that cannot be converted is refused before the database is touched.
-  refuse_utf16_gedcom(yourGedcomName.c_str());
-  if (regular_file_exists(yourStdName)) ask_database_option(this, yourIndex.get());
-  gedcom_to_database(yourGedcomName.c_str(), yourStdName.c_str(), yourIndex.get());
+VCompareDialog::Side VCompareDialog::yourSide() {
+  return {kYourBase, kYourRow, &yourGedcomName, &yourNameText, &theirGedcomName};
 }
 
-void VCompareDialog::chooseTheirFile() {
+VCompareDialog::Side VCompareDialog::theirSide() {
+  return {kTheirBase, kTheirRow, &theirGedcomName, &theirNameText, &yourGedcomName};
+}
+
+void VCompareDialog::chooseFile(const Side& side) {
   if (refuse_while_comparing(this) || !conversionFilesPresent()) return;
   const auto chosen = choose_gedcom_file(this);
   if (!chosen) return;
-  refuse_utf16_gedcom(chosen->c_str());
-  if (regular_file_exists(theirStdName)) ask_database_option(this, theirIndex.get());
-  theirGedcomName = *chosen;
-  showChosenPath(theirNameText, kTheirRow, theirGedcomName);
-  gedcom_to_database(theirGedcomName.c_str(), theirStdName.c_str(), theirIndex.get());
+  if (sameFile(*chosen, *side.otherGedcomName) && !confirm_same_file(this)) return;
+  const std::string before = *side.gedcomName;
+  const std::string shownBefore = *side.nameText != nullptr ? (*side.nameText)->text() : std::string{};
+  *side.gedcomName = *chosen;
+  showChosenPath(*side.nameText, side.row, *chosen);
+  bool beginNew = false;
+  if (regular_file_exists(stdFileOf(side.base))) {
+    const auto answer = ask_database_option(this);
+    beginNew = answer == DatabaseOption::beginNewDatabase;
+    if (!answer) {
+      *side.gedcomName = before;
+      (*side.nameText)->setText(shownBefore);
+      return;
+    }
+  }
+  if (!run_conversion(*chosen, side.base, beginNew)) {
+    *side.gedcomName = before;
+    (*side.nameText)->setText(shownBefore);
+  }
 }
 
 // The toolkit makes some other window the active one when a modal dialog or a progress window
@@ -126,10 +140,10 @@ bool VCompareDialog::conversionFilesPresent() {
 
 void VCompareDialog::startCompare() {
   if (refuse_while_comparing(this)) return;
-  if (!regular_file_exists(yourStdName)) return showError(kYourDatabaseMissing);
-  if (!regular_file_exists(theirStdName)) return showError(kTheirDatabaseMissing);
+  if (!regular_file_exists(stdFileOf(kYourBase))) return showError(kYourDatabaseMissing);
+  if (!regular_file_exists(stdFileOf(kTheirBase))) return showError(kTheirDatabaseMissing);
   // The report's viewer takes the focus when the compare is done.
-  compare_run(yourStdName, theirStdName, reportName, kDefaultThreshold);
+  if (!compare_run(kYourBase, kTheirBase, reportName, kDefaultThreshold)) comeForward();
 }
 
 void VCompareDialog::showChosenPath(VDynamicText*& name_text, int row, const std::string& path) {

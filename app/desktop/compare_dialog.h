@@ -2,19 +2,17 @@
 // "their" GEDCOM file, each converted at once into a person database (yourDB / theirDB in the
 // current directory), and starts the compare, whose report Out.STD then opens in a viewer.
 //
-// The dialog is modeless and holds both databases' surname indexes open for as long as it
-// exists; the databases outlive the program, so a compare can run on ones made earlier.
+// The dialog is modeless and holds no database open: each conversion and each compare opens the
+// databases for its own length (in a child process). The databases outlive the program, so a
+// compare can run on ones made earlier.
 #pragma once
 
 #include <final/final.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "app/desktop/progress_windows.h"
-
-class SurnameIndex;
 
 class VCompareDialog final : public finalcut::FDialog {
  public:
@@ -31,19 +29,25 @@ class VCompareDialog final : public finalcut::FDialog {
   void onClose(finalcut::FCloseEvent* event) override;
 
   void cancel();
-  void chooseYourFile();
-  void chooseTheirFile();
+  struct Side {
+    const char* base;               // yourDB, theirDB
+    int row;                        // where the chosen path is shown
+    std::string* gedcomName;        // the side's chosen file
+    VDynamicText** nameText;        // shows it over the side's label
+    const std::string* otherGedcomName;
+  };
+  Side yourSide();
+  Side theirSide();
+  // Chooses the side's GEDCOM file and converts it into its database; the name shown stays the
+  // old one when the user cancels or the conversion fails.
+  void chooseFile(const Side& side);
   void startCompare();
   bool conversionFilesPresent();
   // Shows the chosen path over the side's label (the end of the path when it is too long).
   void showChosenPath(VDynamicText*& name_text, int row, const std::string& path);
   void showError(const char* text);
 
-  std::unique_ptr<SurnameIndex> yourIndex;
-  std::unique_ptr<SurnameIndex> theirIndex;
-  std::string yourStdName{"yourDB.STD"};
   std::string reportName{"Out.STD"};
-  std::string theirStdName{"theirDB.STD"};
   VDynamicText* yourNameText = nullptr;
   VDynamicText* theirNameText = nullptr;
   std::string yourGedcomName;

@@ -3,20 +3,28 @@
 #include <vector>
 
 #include "app/desktop/active_window.h"
+#include "app/desktop/engine_process.h"
 #include "app/desktop/file_viewer.h"
 #include "app/desktop/help_window.h"
+#include "app/desktop/main_app.h"
 #include "app/desktop/message_box.h"
 #include "app/desktop/progress_windows.h"
-#include "match/compare.h"
+#include "gedcom/database_conversion.h"
+#include "match/database_compare.h"
 
 namespace {
 
 constexpr int kReportHelpContext = 2;
 
+// How long the desktop waits for the child's reports at a time: during a compare the desktop has
+// its turn after each wait, so this bounds how long a key waits to be handled.
+constexpr int kCompareWaitMs = 20;
+constexpr int kConversionWaitMs = 50;
+
 bool g_compare_running = false;
 
-// For the length of a compare: the flag others ask, and a keyboard that never waits for input,
-// so that a look for pending events costs no more than the look.
+// For the length of a compare: the flag others ask, and a keyboard that never waits for input:
+// the wait for the child's reports is the desktop's pause.
 class CompareRunning {
  public:
   CompareRunning() : savedBlockingTime{finalcut::FKeyboard::getReadBlockingTime()} {
@@ -49,6 +57,24 @@ void closeViewersOf(const std::string& path) {
   }
 }
 
+class ConversionListener final : public EngineListener {
+ public:
+  explicit ConversionListener(VProgressWindow& window) : window{window} {}
+  void conversionPercent(int percent) override { window.showPercent(percent); }
+
+ private:
+  VProgressWindow& window;
+};
+
+class CompareListener final : public EngineListener {
+ public:
+  void compareField(MessageChannel channel, const std::string& text) override {
+    show_progress_field(channel, text.c_str());
+  }
+};
+
+void showFailure(const std::string& text) { showMessage(finalcut::FWidget::getMainWidget(), "Error", text); }
+
 void showReport(const std::string& path) {
   finalcut::FWidget* desktop = finalcut::FWidget::getMainWidget();
   auto* window = new VFileWindow{path, desktop};
@@ -66,16 +92,45 @@ void showReport(const std::string& path) {
 
 }  // namespace
 
-void compare_run(const std::string& your_std, const std::string& their_std, const std::string& report_path,
+bool run_conversion(const std::string& gedcom_path, const std::string& base, bool begin_new) {
+  EngineProcess conversion;
+  {
+    VProgressWindow window;
+    const bool started = conversion.start(
+        [&] { convert_into_database(gedcom_path.c_str(), base.c_str(), begin_new); });
+    ConversionListener listener{window};
+    while (started && conversion.wait(kConversionWaitMs, listener)) {
+    }
+  }
+  if (conversion.succeeded()) return true;
+  showFailure(conversion.failure("conversion"));
+  return false;
+}
+
+bool compare_run(const std::string& your_base, const std::string& their_base, const std::string& report_path,
                  std::int16_t threshold) {
   closeViewersOf(report_path);
+  EngineProcess compare;
   {
     const CompareRunning running;
     compare_window_open();
-    compare_databases(report_path.c_str(), your_std.c_str(), their_std.c_str(), threshold);
+    const bool started = compare.start([&] {
+      compare_database_files(report_path.c_str(), your_base.c_str(), their_base.c_str(), threshold);
+    });
+    CompareListener listener;
+    VMainApp* desktop = VMainApp::running();
+    while (started && compare.wait(kCompareWaitMs, listener)) {
+      refresh_compare_window();
+      if (desktop != nullptr) desktop->pump();
+    }
     compare_window_close();
   }
+  if (!compare.succeeded()) {
+    showFailure(compare.failure("compare"));
+    return false;
+  }
   showReport(report_path);
+  return true;
 }
 
 bool compare_is_running() { return g_compare_running; }

@@ -1,7 +1,10 @@
-// A compare inside the desktop. The compare hands the desktop one pending event per candidate
-// it scores, so the user can read help, use the menus and move windows while it runs; what
-// would close or reopen the compare's files (the databases, the report, the rules, the working
-// directory) waits until it is done.
+// The engine's two jobs inside the desktop, each in a child process (engine_process.h), so that a
+// failure ends the job, not the desktop: its text is shown in an error box and the user goes on.
+//
+// A conversion takes no input until it ends. A compare gives the desktop a turn of its event loop
+// several times a second, so the user can read help, use the menus and move windows while it
+// runs; what would close or reopen the compare's files (the databases, the report, the rules,
+// the working directory) waits until it is done.
 #pragma once
 
 #include <final/final.h>
@@ -9,10 +12,16 @@
 #include <cstdint>
 #include <string>
 
+// Converts the GEDCOM file into the database with the base path (yourDB, theirDB), adding to it
+// or, with begin_new, replacing it, with the "GEDCOM To DataBase" window on the desktop. False
+// when the conversion failed; the user has been shown why.
+bool run_conversion(const std::string& gedcom_path, const std::string& base, bool begin_new);
+
 // Compares the two databases into the report with the "Searching For A Match" window on the
-// desktop, then shows the report in a viewer window. Viewers still open on an earlier report are
-// closed first: the compare rewrites the file under them.
-void compare_run(const std::string& your_std, const std::string& their_std, const std::string& report_path,
+// desktop, then shows the report in a viewer window; a failure is shown in an error box instead
+// (false). Viewers still open on an earlier report are closed first: the compare rewrites the
+// file under them.
+bool compare_run(const std::string& your_base, const std::string& their_base, const std::string& report_path,
                  std::int16_t threshold);
 
 bool compare_is_running();

@@ -5,7 +5,7 @@
 #include "app/database_files.h"
 #include "app/desktop/help_window.h"
 #include "app/desktop/placement.h"
-#include "match/person_index.h"
+#include "app/desktop/active_window.h"
 
 namespace {
 
@@ -25,7 +25,15 @@ class GedcomFileDialog final : public finalcut::FFileDialog {
       if (auto* edit = dynamic_cast<finalcut::FLineEdit*>(child)) nameInput = edit;
       if (auto* list = dynamic_cast<finalcut::FListBox*>(child)) fileList = list;
     }
-    if (nameInput != nullptr) nameInput->setLabelText("&Name");
+    if (nameInput != nullptr) {
+      nameInput->setLabelText("&Name");
+      mask = nameInput->getText();
+      nameInput->addCallback("changed", this, &GedcomFileDialog::replaceMask);
+      // Enter in the field: the toolkit's own handling takes a path with a folder in it for a
+      // folder to go to.
+      nameInput->delCallback("activate");
+      nameInput->addCallback("activate", this, &GedcomFileDialog::takeTypedName);
+    }
     setHelpContext(this, kFileDialogHelpContext);
   }
   ~GedcomFileDialog() override { clearHelpContext(this); }
@@ -38,14 +46,49 @@ class GedcomFileDialog final : public finalcut::FFileDialog {
     // Gives the screen back at once: a conversion may follow, and it leaves the screen alone.
     forceTerminalUpdate();
     if (result != ResultCode::Accept) return std::nullopt;
-    // A name typed into the input line that the list holds; else the list's highlighted file.
-    const std::string typed = nameInput != nullptr ? nameInput->getText().trim().toString() : std::string{};
+    // A file named in the input line; else the list's highlighted file.
+    if (const std::string typed = typedPath(); !typed.empty() && regular_file_exists(typed)) return typed;
     const std::string directory = getPath().toString();
-    if (!typed.empty() && regular_file_exists(directory + typed)) return directory + typed;
     if (fileList == nullptr || fileList->getCount() == 0) return std::nullopt;
     const std::string selected = getSelectedFile().toString();
     if (selected.empty()) return std::nullopt;
     return directory + selected;
+  }
+
+  // The path typed into the input line, relative to the listed folder.
+  std::string typedPath() const {
+    const std::string typed = nameInput != nullptr ? nameInput->getText().trim().toString() : std::string{};
+    if (typed.empty() || typed.front() == '/') return typed;
+    return getPath().toString() + typed;
+  }
+
+  // A file is taken; a folder is listed; anything else is a mask for the list.
+  void takeTypedName() {
+    const std::string typed = typedPath();
+    if (typed.empty()) return;
+    if (regular_file_exists(typed)) {
+      done(ResultCode::Accept);
+      return;
+    }
+    struct stat status{};
+    if (::stat(typed.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+      setPath(finalcut::FString{typed});
+      nameInput->setText(getFilter());
+    } else {
+      setFilter(nameInput->getText().trim());
+      setPath(getPath());
+    }
+    mask = nameInput->getText();
+    redraw();
+  }
+
+  // The field shows the mask until the user types: what is typed replaces it, as a name, rather
+  // than being added to it (a mask with a name behind it matches no file).
+  void replaceMask() {
+    const finalcut::FString text = nameInput->getText();
+    if (mask.isEmpty() || text.getLength() <= mask.getLength() || text.left(mask.getLength()) != mask) return;
+    nameInput->setText(text.mid(mask.getLength() + 1, text.getLength() - mask.getLength()));
+    nameInput->redraw();
   }
 
   void onKeyPress(finalcut::FKeyEvent* event) override {
@@ -60,6 +103,7 @@ class GedcomFileDialog final : public finalcut::FFileDialog {
  private:
   finalcut::FLineEdit* nameInput = nullptr;
   finalcut::FListBox* fileList = nullptr;
+  finalcut::FString mask;
 };
 
 // A radio button that is chosen as soon as the cursor reaches it, the arrow keys moving the
@@ -99,8 +143,10 @@ class DatabaseOptionDialog final : public finalcut::FDialog {
     addRecords.setGeometry(finalcut::FPoint{1, 1}, finalcut::FSize{24, 1});
     beginNew.setGeometry(finalcut::FPoint{1, 2}, finalcut::FSize{24, 1});
     addRecords.setChecked();
-    placeButton(&okButton, {14, 7, 24, 9});
+    placeButton(&okButton, {6, 7, 16, 9});
+    placeButton(&cancelButton, {20, 7, 32, 9});
     okButton.addCallback("clicked", this, &DatabaseOptionDialog::confirm);
+    cancelButton.addCallback("clicked", this, &DatabaseOptionDialog::cancel);
     for (const finalcut::FWidget* widget : helped()) setHelpContext(widget, kOptionHelpContext);
     setModal();
     addRecords.setFocus();
@@ -134,13 +180,17 @@ class DatabaseOptionDialog final : public finalcut::FDialog {
   }
 
   void confirm() { done(ResultCode::Accept); }
+  void cancel() { done(ResultCode::Reject); }
 
-  std::array<const finalcut::FWidget*, 4> helped() const { return {&options, &addRecords, &beginNew, &okButton}; }
+  std::array<const finalcut::FWidget*, 5> helped() const {
+    return {&options, &addRecords, &beginNew, &okButton, &cancelButton};
+  }
 
   finalcut::FButtonGroup options{"This DataBase Exists:", this};
   OptionButton addRecords{"&Add More Records", &options};
   OptionButton beginNew{"&Begin New Database", &options};
   finalcut::FButton okButton{"O&k", this};
+  finalcut::FButton cancelButton{"&Cancel", this};
 };
 
 }  // namespace
@@ -150,10 +200,17 @@ std::optional<std::string> choose_gedcom_file(finalcut::FWidget* parent) {
   return dialog.run();
 }
 
-void ask_database_option(finalcut::FWidget* parent, SurnameIndex* index) {
+std::optional<DatabaseOption> ask_database_option(finalcut::FWidget* parent) {
   DatabaseOptionDialog dialog{parent};
   const std::optional<DatabaseOption> answer = dialog.ask();
-  if (!answer) return;
-  g_database_choice = *answer;
-  if (g_database_choice == DatabaseOption::beginNewDatabase) surname_index_clear(index);
+  if (answer) g_database_choice = *answer;
+  return answer;
+}
+
+bool confirm_same_file(finalcut::FWidget* parent) {
+  using Button = finalcut::FMessageBox::ButtonType;
+  const KeepActiveWindow keep_active;
+  finalcut::FMessageBox box{"Same File", kSameFileQuestion, Button::Yes, Button::No, Button::Reject, parent};
+  const Button answer = box.exec();
+  return answer == Button::Yes;
 }

@@ -7,15 +7,18 @@
 #include <optional>
 #include <string>
 
-class SurnameIndex;
-
 // The "Open a File" dialog listing the GEDCOM files (*.GED in any letter case) of the current
 // directory; the chosen file's whole path, or nothing when the user cancels.
 std::optional<std::string> choose_gedcom_file(finalcut::FWidget* parent);
 
 enum class DatabaseOption : int { addMoreRecords = 0, beginNewDatabase = 1 };
 
-// Asks "Option To Add More Records" about the side's existing database. On "~B~egin New
-// Database" the index is cleared (its .STD file deleted), so the conversion that follows starts
-// a new database; "~A~dd More Records" and a cancelled dialog leave the database as it is.
-void ask_database_option(finalcut::FWidget* parent, SurnameIndex* index);
+// Asks "Option To Add More Records" about the side's existing database: add the file's persons
+// to it, or begin it anew. Nothing when the user cancels (Esc, Cancel, the close icon): then
+// nothing is to be converted.
+std::optional<DatabaseOption> ask_database_option(finalcut::FWidget* parent);
+
+// Asks whether to go on although "your" and "their" GEDCOM files are the same file; true for Yes.
+bool confirm_same_file(finalcut::FWidget* parent);
+inline constexpr const char kSameFileQuestion[] =
+    "Your file and their file are the same file: compare it with itself?";

@@ -46,7 +46,7 @@ void runCommandInterpreter() {
   const termios saved = finalcut::FTermios::getTTY();
   restore_terminal();
   write_text("\x1b[H\x1b[2J");
-  write_text("Type EXIT to return...");
+  write_text("Type exit to return...");
   run_and_wait(command_interpreter());
 
   finalcut::FTermios::setTTY(saved);

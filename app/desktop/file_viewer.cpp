@@ -103,7 +103,9 @@ void VFileViewer::draw() {
   const int columns = textColumns();
   for (int row = 0; row < textRows(); ++row) {
     std::wstring shown(static_cast<std::size_t>(columns), L' ');
-    if (const char* text = lines.at(top + row)) {
+    // Rows past the last line stay blank (the collection would give the last line again).
+    const char* text = top + row < lines.lineCount() ? lines.at(top + row) : nullptr;
+    if (text != nullptr) {
       const std::wstring line = decode_line(text);
       for (int column = 0; column < columns && static_cast<std::size_t>(left + column) < line.size(); ++column)
         shown[static_cast<std::size_t>(column)] = line[static_cast<std::size_t>(left + column)];
@@ -134,10 +136,12 @@ void VFileViewer::onKeyPress(finalcut::FKeyEvent* event) {
     case FKey::Down: scrollTo(left, top + 1); break;
     case FKey::Page_up: scrollTo(left, top - rows); break;
     case FKey::Page_down: scrollTo(left, top + rows); break;
-    case FKey::Ctrl_page_up: scrollTo(left, 0); break;
-    case FKey::Ctrl_page_down: scrollTo(left, lastTop()); break;
-    case FKey::Home: scrollTo(0, top); break;
-    case FKey::End: scrollTo(lastLeft(), top); break;
+    case FKey::Ctrl_page_up:
+    case FKey::Home:
+    case FKey::Ctrl_home: scrollTo(0, 0); break;
+    case FKey::Ctrl_page_down:
+    case FKey::End:
+    case FKey::Ctrl_end: scrollTo(0, lastTop()); break;
     case FKey::Left: scrollTo(left - 1, top); break;
     case FKey::Right: scrollTo(left + 1, top); break;
     default: finalcut::FWidget::onKeyPress(event); return;  // let the window and menus see it

@@ -1,12 +1,10 @@
 #include "app/desktop/main_app.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <utility>
 
 #include "app/desktop/about_box.h"
+#include "app/desktop/active_window.h"
 #include "app/desktop/chdir_dialog.h"
 #include "app/desktop/clock_view.h"
 #include "app/desktop/compare_dialog.h"
@@ -23,21 +21,6 @@ int g_no_arguments = 1;
 char g_program_name[] = "kinfold";
 char* g_arguments[] = {g_program_name, nullptr};
 
-// Even with nothing typed, the desktop gets a turn this often during a compare: the clock, a
-// resized terminal, an Esc waiting to be told from the start of a key sequence and the compare
-// window's fields need one.
-constexpr auto kPumpInterval = std::chrono::milliseconds(50);
-
-// A candidate is scored in well under a microsecond, and a look at the terminal costs a system
-// call: it is looked at once every so many candidates, some tens of microseconds apart. Nothing
-// reaches the screen in between, so a key typed is still handled before the next name is shown.
-constexpr int kCandidatesPerLook = 64;
-
-bool inputWaiting() {
-  pollfd terminal{STDIN_FILENO, POLLIN, 0};
-  return ::poll(&terminal, 1, 0) > 0;
-}
-
 }  // namespace
 
 void VMenu::onKeyPress(finalcut::FKeyEvent* event) {
@@ -48,6 +31,11 @@ void VMenu::onKeyPress(finalcut::FKeyEvent* event) {
   const finalcut::FWidget* item = getSelectedItem();
   showHelp(getMainWidget(), helpContextOf(item != nullptr ? item : this));
   event->accept();
+}
+
+void VMenu::hide() {
+  finalcut::FMenu::hide();
+  activateTopWindowAfter(this);
 }
 
 DesktopWidget::DesktopWidget(finalcut::FWidget* application) : finalcut::FWidget{application} {
@@ -167,7 +155,6 @@ void DesktopWidget::quit() {
 }
 
 VMainApp::VMainApp() : finalcut::FApplication{g_no_arguments, g_arguments} {
-  messageUi.pendingEventHandler = [this] { return handlePendingEvent(); };
   install_message_ui(&messageUi);
   desktop = std::make_unique<DesktopWidget>(this);
   finalcut::FWidget::setMainWidget(desktop.get());
@@ -176,16 +163,7 @@ VMainApp::VMainApp() : finalcut::FApplication{g_no_arguments, g_arguments} {
 
 VMainApp::~VMainApp() { install_message_ui(nullptr); }
 
-bool VMainApp::handlePendingEvent() {
-  if (++candidatesSinceLook < kCandidatesPerLook) return false;
-  candidatesSinceLook = 0;
-  const auto now = std::chrono::steady_clock::now();
-  if (now < nextPump && !inputWaiting()) return false;
-  nextPump = now + kPumpInterval;
-  refresh_compare_window();
-  pump();
-  return true;
-}
+VMainApp* VMainApp::running() { return dynamic_cast<VMainApp*>(finalcut::FApplication::getApplicationObject()); }
 
 void VMainApp::pump() {
   if (isQuit()) return;  // a nested loop would forget that the program is ending

@@ -4,7 +4,6 @@
 
 #include <final/final.h>
 
-#include <chrono>
 #include <memory>
 #include <utility>
 
@@ -19,6 +18,8 @@ class VCompareDialog;
 class VMenu : public finalcut::FMenu {
  public:
   VMenu(finalcut::FString&& text, finalcut::FWidget* parent) : finalcut::FMenu{std::move(text), parent} {}
+
+  void hide() override;
 
  private:
   void onKeyPress(finalcut::FKeyEvent* event) override;
@@ -70,23 +71,20 @@ class VMainApp : public finalcut::FApplication {
   VMainApp();
   ~VMainApp() override;
 
-  // Called by the compare for every candidate: when the user has typed or clicked something,
-  // and at least every few dozen milliseconds anyway (timers, the compare window's fields), the
-  // desktop handles everything pending and brings the fields to the screen before the compare
-  // goes on. True when the desktop had its turn.
-  bool handlePendingEvent();
+  // One turn of the event loop, nested in the work that calls it (the wait for a compare): the
+  // desktop handles everything pending (keys, mouse, timers, output) and returns. A modal window
+  // opened in this turn (help, a message box) runs until it is closed.
+  void pump();
+
+  // The running application, when it is a VMainApp.
+  static VMainApp* running();
 
  protected:
   void processExternalUserEvent() override;
 
  private:
-  // One turn of the event loop, nested in the work that calls it.
-  void pump();
-
   DesktopMessageUi messageUi;
   std::unique_ptr<DesktopWidget> desktop;
   bool pumping = false;
   decltype(finalcut::FWidget::getModalDialogCounter()) pumpModalLevel = 0;
-  std::chrono::steady_clock::time_point nextPump{};
-  int candidatesSinceLook = 0;
 };

@@ -1,7 +1,5 @@
 #include "app/desktop/progress_windows.h"
 
-#include <sys/stat.h>
-
 #include <memory>
 
 #include "app/desktop/compare_run.h"
@@ -33,12 +31,6 @@ VDynamicText* g_your_relative_field = nullptr;
 
 ProgressDialog* g_conversion_window = nullptr;
 VFileProgressText* g_conversion_field = nullptr;
-
-std::int64_t fileLength(std::FILE* file) {
-  struct stat status{};
-  if (file == nullptr || ::fstat(fileno(file), &status) != 0) return 0;
-  return status.st_size;
-}
 
 std::unique_ptr<ProgressDialog> newProgressDialog(const char* title, DesktopRect rect) {
   auto dialog = std::make_unique<ProgressDialog>(title, finalcut::FWidget::getMainWidget());
@@ -109,27 +101,29 @@ void VDynamicText::draw() {
   print() << finalcut::FPoint{1, 1} << line << finalcut::FString{width - used, L' '};
 }
 
-VFileProgressText::VFileProgressText(std::FILE* file, finalcut::FWidget* parent)
-    : VDynamicText{"0", parent}, file{file}, length{fileLength(file)} {}
+VFileProgressText::VFileProgressText(finalcut::FWidget* parent) : VDynamicText{"0", parent} {}
 
 std::int32_t VFileProgressText::percentOf(std::int64_t position, std::int64_t length) {
   if (length <= 0 || position < 0) return 0;
   return static_cast<std::int32_t>(position * 100 / length);
 }
 
-void VFileProgressText::update() {
-  const std::int32_t percent = percentOf(std::ftell(file), length);
+void VFileProgressText::showPercent(std::int32_t percent) {
   if (percent == lastPercent) return;
   lastPercent = percent;
   setText(std::to_string(percent));
 }
 
-VProgressWindow::VProgressWindow(std::FILE* gedcom) {
+VProgressWindow::VProgressWindow() {
   auto window = newProgressDialog("GEDCOM To DataBase", {40, 14, 72, 21});
   addLabel(window.get(), "Percent Completed:", {5, 3, 23, 4});
-  g_conversion_field = addField(new VFileProgressText{gedcom, window.get()}, {24, 3, 27, 4});
+  g_conversion_field = addField(new VFileProgressText{window.get()}, {24, 3, 27, 4});
   g_conversion_window = window.release();
   bringToScreen(g_conversion_window);
+}
+
+void VProgressWindow::showPercent(std::int32_t percent) {
+  if (g_conversion_field != nullptr) g_conversion_field->showPercent(percent);
 }
 
 VProgressWindow::~VProgressWindow() {
@@ -168,8 +162,4 @@ void refresh_compare_window() {
   if (g_compare_window == nullptr) return;
   for (VDynamicText* field : {g_percent_field, g_their_relative_field, g_your_relative_field}) field->drawStale();
   g_compare_window->flushNow();
-}
-
-void update_conversion_progress() {
-  if (g_conversion_field != nullptr) g_conversion_field->update();
 }

@@ -6,7 +6,6 @@
 #include <final/final.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "app/message_sink.h"
@@ -37,27 +36,27 @@ class VDynamicText : public finalcut::FWidget {
 // The percentage of a file read so far, as whole digits without a sign or "%".
 class VFileProgressText : public VDynamicText {
  public:
-  VFileProgressText(std::FILE* file, finalcut::FWidget* parent);
+  explicit VFileProgressText(finalcut::FWidget* parent);
 
-  // Shows the percentage of the file now read, when it differs from the one shown.
-  void update();
+  // Shows the percentage, when it differs from the one shown.
+  void showPercent(std::int32_t percent);
 
   // position x 100 / length in 64 bits: files of any size give 0 to 100.
   static std::int32_t percentOf(std::int64_t position, std::int64_t length);
 
  private:
-  std::FILE* file;
-  std::int64_t length;
   std::int32_t lastPercent = 0;
 };
 
 // The "GEDCOM To DataBase" window, shown for the length of one conversion.
 class VProgressWindow {
  public:
-  explicit VProgressWindow(std::FILE* gedcom);
+  VProgressWindow();
   ~VProgressWindow();
   VProgressWindow(const VProgressWindow&) = delete;
   VProgressWindow& operator=(const VProgressWindow&) = delete;
+
+  void showPercent(std::int32_t percent);
 };
 
 // The "Searching For A Match" window around one compare: channels 5, 6 and 7 reach its fields
@@ -66,10 +65,7 @@ void compare_window_open();
 void compare_window_close();
 bool compare_window_is_open();
 
-// What the message sink's hooks do with the windows. A channel's text goes into its field
-// (nothing when the window is not there) and reaches the screen with the next
-// refresh_compare_window: the compare posts names far faster than a terminal can show them.
+// A channel's text goes into its field (nothing when the window is not there) and reaches the
+// screen with the next refresh_compare_window.
 void show_progress_field(MessageChannel channel, const char* text);
 void refresh_compare_window();
-// The conversion's percentage, drawn at once whenever its whole number changes.
-void update_conversion_progress();

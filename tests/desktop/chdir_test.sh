@@ -4,11 +4,13 @@
 # refused with the dialog kept open.
 set -u
 program=$1
+data=$2
 . "$(dirname "$0")/tmux_driver.sh"
 work=$(mktemp -d)
 trap 'stop_app; rm -rf "$work"' EXIT
 mkdir "$work/start" "$work/start/alpha" "$work/start/beta" "$work/start/.hidden"
 touch "$work/start/gamma.txt"
+cp "$data/KINFOLD.HLP" "$work/start/"
 cd "$work/start" || exit 1
 start=$(pwd -P)
 
@@ -43,6 +45,13 @@ ended "OK ends the dialog"
 check "OK changes to the directory shown" "$start/beta" "$(cat "$work/result" 2>/dev/null)"
 
 run
+send F1
+expect_screen "F1 shows the dialog's help" "Choose the new working folder"
+sleep 0.2
+send Escape
+sleep 0.4
+check "Esc closes the help, the dialog stays" "0 1" \
+  "$(screen | grep -c 'Choose the new working folder') $(screen | grep -c 'Change Directory')"
 send Escape
 ended "Esc ends the dialog"
 check "Esc leaves the working directory" "$start" "$(cat "$work/result" 2>/dev/null)"

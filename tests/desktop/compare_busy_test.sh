@@ -85,6 +85,9 @@ send Down
 sleep 0.2
 send Enter
 expect_screen "the conversion window" "GEDCOM To DataBase"
+# It stands at 0 while the file's record ids are indexed, then follows the persons written.
+deadline=$((SECONDS + 20))
+while field "Percent Completed:" | grep -q 'Completed: 0 ' && ((SECONDS < deadline)); do sleep 0.05; done
 first=$(field "Percent Completed:")
 sleep 0.5
 check "its percentage moves" 1 "$([ "$first" != "$(field "Percent Completed:")" ] && echo 1)"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The whole road in the desktop: the compare dialog, both GEDCOM files chosen and converted, the
 # compare and its report, checked byte for byte against kinfold-cli; the missing-database boxes,
-# adding to and beginning anew a database, a second compare under an open report, Esc closing
-# the dialog with its indexes, and a fatal rules error during a compare. The road runs on the
+# adding to, beginning anew and cancelling, the same file on both sides, a second compare under
+# an open report, Esc closing the dialog, files that cannot be converted and a faulty rules file:
+# each shows its box and the desktop goes on with the databases as they were. The road runs on the
 # shipped samples and, when they are there, on two real public GEDCOM files.
 set -u
 kinfold=$1
@@ -78,6 +79,7 @@ help_shows() {  # help_shows NAME TEXT: F1 shows the topic with TEXT; Esc closes
 }
 
 start
+check "opening the dialog creates no database file" "" "$(ls yourDB.* theirDB.* 2>/dev/null)"
 # Help for each button, the focus going the buttons' way: Their first, then Your, Start Compare.
 help_shows "F1 on Their GEDCOM File" "the other person's GEDCOM"
 send Tab
@@ -129,13 +131,38 @@ send Enter
 sleep 0.3
 check "and nothing is converted" 0 "$(ls yourDB.STD 2>/dev/null | wc -l)"
 cp "$data"/km.grm .
-choose M-y utf16.GED
-expect_screen "a UTF-16 file ends the program with its box" "utf16.GED is a UTF-16 file: save it as"
-expect_screen "its long text broken into lines the screen shows" "UTF-8 or ANSEL first."
-send Enter
-expect_screen "with status 255" "EXIT=255"
+# Files a conversion fails on: each failure shows its box and changes nothing, whether the file
+# was to be added to the database or to begin it anew.
+: >empty.GED
+head -c 4096 /bin/sh >binary.GED
+printf '0 HEAD\r\nX not a level\r\n0 TRLR\r\n' >broken.GED
+choose M-y mueller-weber.ged
+settle
+databases() { md5sum yourDB.* | sort; }
+before=$(databases)
+while read -r file answer text; do
+  choose M-y "$file"
+  expect_screen "$file: the database exists" "This DataBase Exists:"
+  sleep 0.2
+  [ "$answer" == new ] && { send Down; sleep 0.2; }
+  send Enter
+  expect_screen "$file ($answer): the failure in a box" "$text"
+  sleep 0.2
+  send Enter
+  settle
+  expect_running "$file ($answer): the desktop goes on"
+  check "$file ($answer): the database is as it was" "$before" "$(databases)"
+  check "$file ($answer): the name shown stays the one converted" 1 "$(screen | grep -c '/mueller-weber.ged')"
+done <<'CASES'
+utf16.GED add utf16.GED is a UTF-16 file: save it as
+utf16.GED new utf16.GED is a UTF-16 file: save it as
+empty.GED add empty.GED)
+binary.GED add binary.GED)
+broken.GED add Bad GEDCOM Error Number 206
+CASES
+send M-x
+expect_screen "Alt-X ends the program after the failures" "EXIT=0"
 check "the terminal is given back" "00" "$(tmux_ display -p -t app '#{alternate_on}#{mouse_any_flag}')"
-check "no database written" 0 "$(ls yourDB.STD 2>/dev/null | wc -l)"
 stop_app
 cd .. && rm -rf lacking
 
@@ -164,6 +191,26 @@ sleep 0.2
 send M-k
 settle
 check "Begin New Database keeps only the new file's persons" "$persons" "$(wc -l <yourDB.STD)"
+before=$(md5sum yourDB.*)
+for key in Escape M-c; do
+  choose M-y mueller-weber.ged
+  expect_screen "the question" "This DataBase Exists:"
+  sleep 0.2
+  send "$key"
+  settle
+  check "$key in the question converts nothing" "$before" "$(md5sum yourDB.*)"
+  check "$key leaves no question open" 0 "$(screen | grep -c 'This DataBase Exists:')"
+done
+
+# The same file on both sides: asked first; No keeps their side as it was.
+before=$(md5sum theirDB.*)
+choose M-t mueller-weber.ged
+expect_screen "the same file on both sides is asked about" "Your file and their file are the same file"
+sleep 0.2
+send M-n
+settle
+check "No converts nothing" "$before" "$(md5sum theirDB.*)"
+check "and the file is not shown on their side" 1 "$(screen | grep -c '/mueller-weber.ged')"
 
 # A second compare while the first report is open: the old viewer goes, the new one shows the
 # new report.
@@ -179,17 +226,21 @@ check "the viewer shows the new report" 1 "$(screen | grep -c 'KINMATCH?')"
 send C-PageDown
 expect_screen "paging to the end shows the report's last pair" "$(grep -a '|' Out.STD | tail -n 1 | tr -d '\r' | sed 's/ *$//')"
 
-# A faulty rules file: the compare's fatal box, its text as the report's last line, status 255,
-# the terminal given back.
+# A faulty rules file: the compare's failure in a box, and the desktop goes on.
 printf '50:A.surname B.surname s=\r\n10:A.givenName B.givenName\r\n' >rules
 send F3
 sleep 0.3
 send M-s
-expect_screen "the fatal text in a box" "Wrong number of arguments, rule# 1"
+expect_screen "the compare's failure in a box" "Wrong number of arguments, rule# 1"
+sleep 0.2
 send Enter
-expect_screen "OK ends the program with status 255" "EXIT=255"
+settle
+expect_running "the desktop goes on after the failed compare"
+check "the box is gone" 0 "$(screen | grep -c 'Wrong number of arguments')"
+check "no viewer on a failed report" 0 "$(open_files_named 'Out\.STD$')"
+send M-x
+expect_screen "Alt-X then ends the program" "EXIT=0"
 check "the terminal is given back" "00" "$(tmux_ display -p -t app '#{alternate_on}#{mouse_any_flag}')"
-check "the text is the report's last line" "Wrong number of arguments, rule# 1" "$(tail -n 1 Out.STD | tr -d '\r')"
 stop_app
 
 # Two real files with persons in common.

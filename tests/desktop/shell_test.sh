@@ -21,7 +21,7 @@ sleep 0.3
 send Enter
 expect_screen "the File menu" "DOS Shell"
 send d
-expect_screen "the interpreter runs" "Type EXIT to return... [interpreter running]"
+expect_screen "the interpreter runs" "Type exit to return... [interpreter running]"
 check "the desktop stepped aside (normal screen, no mouse)" "00" \
   "$(tmux_ display -p -t app '#{alternate_on}#{mouse_any_flag}')"
 check "the screen was cleared" 1 "$(screen | grep -c .)"

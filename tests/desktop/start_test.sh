@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The desktop as it starts and ends: menu bar, clock, About box, status line, menus by F10 and
-# by Alt-letter, a right click, Alt-V twice, Alt-F3, and Alt-X with exit status 0 and the
+# by Alt-letter (the desktop's keys working again once one is closed), a right click, Alt-V twice, Alt-F3, and Alt-X with exit status 0 and the
 # terminal given back.
 set -u
 kinfold=$1
@@ -28,6 +28,17 @@ send M-w
 expect_screen "Alt-W opens the Windows menu" "Resize/move"
 send Escape
 sleep 0.3
+send F3
+expect_screen "F3 works after a menu opened by its letter is closed" "Choose Two GEDCOM Files To Compare"
+check "opening the compare dialog creates no file" "" "$(ls)"
+sleep 0.3
+send M-o
+expect_screen "Alt-O opens the Options menu over the dialog" "Video Mode"
+send Escape
+sleep 0.3
+send Escape
+sleep 0.4
+check "Esc then reaches the dialog again" 0 "$(screen | grep -c 'Choose Two GEDCOM Files')"
 
 send F10
 sleep 0.3
@@ -81,8 +92,12 @@ check "... at the right edge" 1 "$(head -n 1 <<<"$tall" | cut -c92-100 | grep -c
 tmux_ resize-window -t app -x 80 -y 25
 sleep 1.5
 
+send M-f
+expect_screen "Alt-F opens the File menu" "Change Dir..."
+send Escape
+sleep 0.3
 send M-x
-expect_screen "Alt-X ends the program" "EXIT=0"
+expect_screen "Alt-X ends the program, after a menu too" "EXIT=0"
 check "the terminal is given back (no alternate screen, no mouse)" "00" \
   "$(tmux_ display -p -t app '#{alternate_on}#{mouse_any_flag}')"
 finish "desktop start"

@@ -74,6 +74,16 @@ send C-PageUp
 screen_now=$(changed_from "$screen_now")
 check "Ctrl-PgUp goes back to the top" "│line 0" "$(first_text_row <<<"$screen_now" | first_chars 7)"
 
+# End and Home (with Ctrl too) go to the last and the first line.
+for keys in "End Home" "C-End C-Home"; do
+  send "${keys% *}"
+  screen_now=$(changed_from "$screen_now")
+  check "${keys% *} goes to the last line" "│line 4999 " "$(last_text_row <<<"$screen_now" | first_chars 11)"
+  send "${keys#* }"
+  screen_now=$(changed_from "$screen_now")
+  check "${keys#* } goes to the first line" "│line 0" "$(first_text_row <<<"$screen_now" | first_chars 7)"
+done
+
 # The vertical bar's down arrow, clicked with the mouse, scrolls by one line.
 arrow=$(grep -n '▼' <<<"$screen_now" | tail -n 1)
 arrow_row=${arrow%%:*}
@@ -107,13 +117,23 @@ check "the rest of the long line comes as the next row, from column 201" "│W23
 send Right
 screen_now=$(changed_from "$screen_now")
 check "Right scrolls one column" "│2345678901" "$(first_text_row <<<"$screen_now" | first_chars 11)"
-send End
+send -N 250 Right
 screen_now=$(changed_from "$screen_now")
-check "End shows column 200, with the one blank column 201 after it" "6789Z ▲│" \
+check "Right reaches column 200, with the one blank column 201 after it" "6789Z ▲│" \
   "$(first_text_row <<<"$screen_now" | grep -o '.\{8\}$')"
 send Home
 screen_now=$(changed_from "$screen_now")
 check "Home goes back to column 1" "│1234567890" "$(first_text_row <<<"$screen_now" | first_chars 11)"
+stop_app
+
+# --- a file shorter than the window: each line once, the rows below blank
+printf 'the only line\r\n' >short.txt
+start_app "$viewer" short.txt
+expect_screen "a one-line file" "│the only line"
+check "its line shows once" 1 "$(settled | grep -c 'the only line')"
+send End
+sleep 0.3
+check "End keeps it in sight, once" 1 "$(settled | grep -c 'the only line')"
 stop_app
 
 # --- 100,000 lines

@@ -135,13 +135,17 @@ TEST_F(CompareTest, ReportsEachPairThatReachesTheThreshold) {
   EXPECT_TRUE(take_errors().empty());
 }
 
-TEST_F(CompareTest, WithoutAReportedPairTheReportIsOneLineOfDashes) {
+TEST_F(CompareTest, WithoutAReportedPairTheReportSaysSoUnderItsHeader) {
+  const std::string no_pair = header() + " \r\n" + centred("No pair reached the threshold of 50.") + " \r\n" + kDashes;
   write_database("yourDB", {});
   write_database("theirDB", {{"SMITH", "John", "1800", "2", "I7"}});
-  EXPECT_EQ(compare(), kDashes);
+  EXPECT_EQ(compare(), no_pair);
 
   write_database("yourDB", {{"JONES", "Mary", "1802", "1", "I2"}});
-  EXPECT_EQ(compare(), kDashes);
+  EXPECT_EQ(compare(), no_pair);
+
+  write_text("rules", "50:A.surname B.surname s=\r\n");  // no threshold line: the default one
+  EXPECT_EQ(compare(), header() + " \r\n" + centred("No pair reached the threshold of 200.") + " \r\n" + kDashes);
 }
 
 TEST_F(CompareTest, EveryCompareWritesItsOwnHeader) {
