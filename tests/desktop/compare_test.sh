@@ -136,6 +136,8 @@ cp "$data"/km.grm .
 : >empty.GED
 head -c 4096 /bin/sh >binary.GED
 printf '0 HEAD\r\nX not a level\r\n0 TRLR\r\n' >broken.GED
+# Two persons converted before the fault: they must not stay.
+printf '0 HEAD\r\n0 @I1@ INDI\r\n1 NAME Ann /Roe/\r\n0 @I2@ INDI\r\n1 NAME Bo /Roe/\r\nX not a level\r\n0 TRLR\r\n' >midway.GED
 choose M-y mueller-weber.ged
 settle
 databases() { md5sum yourDB.* | sort; }
@@ -159,7 +161,25 @@ utf16.GED new utf16.GED is a UTF-16 file: save it as
 empty.GED add empty.GED)
 binary.GED add binary.GED)
 broken.GED add Bad GEDCOM Error Number 206
+midway.GED add Bad GEDCOM Error Number 206
+midway.GED new Bad GEDCOM Error Number 206
 CASES
+# A database another Kinfold program is writing.
+flock -n yourDB.lock sleep 30 &
+holder=$!
+sleep 0.3
+choose M-y mueller-weber.ged
+expect_screen "in use: the database exists" "This DataBase Exists:"
+sleep 0.2
+send Enter
+expect_screen "in use: refused in a box" "yourDB is in use by another Kinfold program"
+sleep 0.2
+send Enter
+settle
+expect_running "in use: the desktop goes on"
+check "in use: the database is as it was" "$before" "$(databases)"
+kill $holder 2>/dev/null
+wait $holder 2>/dev/null
 send M-x
 expect_screen "Alt-X ends the program after the failures" "EXIT=0"
 check "the terminal is given back" "00" "$(tmux_ display -p -t app '#{alternate_on}#{mouse_any_flag}')"
@@ -226,7 +246,9 @@ check "the viewer shows the new report" 1 "$(screen | grep -c 'KINMATCH?')"
 send C-PageDown
 expect_screen "paging to the end shows the report's last pair" "$(grep -a '|' Out.STD | tail -n 1 | tr -d '\r' | sed 's/ *$//')"
 
-# A faulty rules file: the compare's failure in a box, and the desktop goes on.
+# A faulty rules file: the compare's failure in a box, the desktop goes on and the last report
+# stays as it was.
+cp Out.STD previous.STD
 printf '50:A.surname B.surname s=\r\n10:A.givenName B.givenName\r\n' >rules
 send F3
 sleep 0.3
@@ -238,6 +260,7 @@ settle
 expect_running "the desktop goes on after the failed compare"
 check "the box is gone" 0 "$(screen | grep -c 'Wrong number of arguments')"
 check "no viewer on a failed report" 0 "$(open_files_named 'Out\.STD$')"
+check "the previous report stays" "" "$(cmp Out.STD previous.STD 2>&1)"
 send M-x
 expect_screen "Alt-X then ends the program" "EXIT=0"
 check "the terminal is given back" "00" "$(tmux_ display -p -t app '#{alternate_on}#{mouse_any_flag}')"
