@@ -1,6 +1,7 @@
 #include "gedcom/conversion.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -37,6 +38,7 @@ struct Conversion {
   int marriages = 0;  // the current marriage entry, 1-based
   int children = 0;   // the current child entry, 1-based
   std::FILE* summary_file = nullptr;
+  const char* summary_path = nullptr;
   SurnameIndex* person_index = nullptr;
   XrefIndex index;
   // Records attached by expand and expand_spouse, each with the pool it lives in. Kept apart from
@@ -302,6 +304,8 @@ std::int16_t writeRecord(GedNode*, const char*) {
   surname_index_add(c.person_index, static_cast<std::int32_t>(line_offset), c.summary.surname);
   set_from_value(c.summary.submitterNo, sw::kSubmitterNo, current_submitter_number());
   write_summary_line(c.summary_file, &c.summary, c.marriages, c.children);
+  // A full disk ends the conversion at the first line it refuses, not after the whole file.
+  if (std::ferror(c.summary_file)) ged_error_at(GED_ERR_WRITE_LINE, c.summary_path);
   return kGoOn;
 }
 
@@ -493,6 +497,7 @@ void gedcom_to_database(const char* gedcom_path, const char* summary_path, Surna
   c.gedcom_path = gedcom_path;
   ged_set_error_place(conversion_place);
   c.summary_file = ged_fopen(summary_path, "ab");
+  c.summary_path = summary_path;
   if (c.summary_file == nullptr) return;  // reported (410)
   c.person_index = index;
   clear_summary(&c.summary);
@@ -536,7 +541,10 @@ void gedcom_to_database(const char* gedcom_path, const char* summary_path, Surna
   c.gedcom_path = nullptr;
   ged_set_error_place(nullptr);
   // The last lines leave the buffer here: a failure now means persons missing from the database.
-  if (std::fclose(c.summary_file) != 0) ged_error_at(GED_ERR_WRITE_LINE, summary_path);
+  const bool lines_written = !std::ferror(c.summary_file);
+  if (std::fclose(c.summary_file) != 0 || !lines_written) {
+    ged_error_at(GED_ERR_WRITE_LINE, summary_path, lines_written ? errno : 0);
+  }
   c.summary_file = nullptr;
   pool_select(saved);
 }

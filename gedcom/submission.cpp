@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -101,6 +102,7 @@ std::int16_t storeSubm(GedNode* data, const char* /*action_text*/) {
   ged_write_record(data, submit, 0);
   const bool trailer_written = std::fputs("0 TRLR\n", submit) >= 0;
   // A full disk shows only when the buffered bytes go out: the file would end without its trailer.
-  if (std::fclose(submit) != 0 || !trailer_written) ged_error_at(GED_ERR_WRITE_LINE, g_path.c_str());
+  const bool written = trailer_written && !std::ferror(submit);
+  if (std::fclose(submit) != 0 || !written) ged_error_at(GED_ERR_WRITE_LINE, g_path.c_str(), written ? errno : 0);
   return kGoOn;
 }
