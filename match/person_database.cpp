@@ -82,8 +82,6 @@ std::vector<unsigned char> read_whole(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-
-
 // Skips the line end (and stray NUL bytes) in front of the next line: false at the end of the file.
 bool at_next_line(std::FILE* file) {
   for (;;) {
