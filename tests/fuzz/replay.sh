@@ -10,6 +10,8 @@ if [[ ${#files[@]} -eq 0 ]]; then
   echo "no corpus files in $corpus" >&2
   exit 1
 fi
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+# An input that ends the program unwinds past heap memory on purpose: no leak reports (the
+# harnesses check themselves that a finished input leaves nothing open).
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 "$harness" "${files[@]}" 2>&1 | tail -n 40
 exit "${PIPESTATUS[0]}"
