@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -43,19 +44,23 @@ std::vector<Line> lines_of(GedNode* root, bool strict) {
   return lines;
 }
 
-// Writes the record and reads it back: the same lines at the same levels.
+// Writes the record and reads it back: the same lines at the same levels. Both in memory, so
+// that the round trip costs no file operations.
 void check_round_trip(GedNode* root, const std::vector<Line>& lines) {
-  std::FILE* out = std::fopen("rewritten.ged", "wb");
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&text, &size);
   FUZZ_CHECK(out != nullptr);
   ged_write_record(root, out, 0);
   std::fclose(out);
 
   MemoryPool* saved = pool_select(g_reread_pool);
-  std::FILE* in = ged_open_gedcom("rewritten.ged");
+  std::FILE* in = fmemopen(text, size, "rb");
   FUZZ_CHECK(in != nullptr);
   std::int16_t status = 0;
   GedNode* again = ged_read_record(in, &status, kDataRecordBuffer);
   std::fclose(in);
+  std::free(text);
   FUZZ_CHECK(again != nullptr);
   const std::vector<Line> reread = lines_of(again, true);
   pool_reset();
