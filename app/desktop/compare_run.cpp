@@ -1,5 +1,8 @@
 #include "app/desktop/compare_run.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <vector>
 
 #include "app/desktop/active_window.h"
@@ -109,7 +112,9 @@ bool run_conversion(const std::string& gedcom_path, const std::string& base, boo
 
 bool compare_run(const std::string& your_base, const std::string& their_base, const std::string& report_path,
                  std::int16_t threshold) {
-  closeViewersOf(report_path);
+  // The report is replaced by a new file when the compare succeeds: the viewers to close then are
+  // those on the file that the name stands for now, held open meanwhile so that it can be named.
+  const int previous_report = ::open(report_path.c_str(), O_RDONLY | O_CLOEXEC);
   EngineProcess compare;
   {
     const CompareRunning running;
@@ -126,8 +131,13 @@ bool compare_run(const std::string& your_base, const std::string& their_base, co
     compare_window_close();
   }
   if (!compare.succeeded()) {
-    showFailure(compare.failure("compare"));
+    if (previous_report >= 0) ::close(previous_report);
+    showFailure(compare.failure("compare"));  // the previous report, and any viewer on it, stay
     return false;
+  }
+  if (previous_report >= 0) {
+    closeViewersOf("/proc/self/fd/" + std::to_string(previous_report));
+    ::close(previous_report);
   }
   showReport(report_path);
   return true;

@@ -259,7 +259,7 @@ send Enter
 settle
 expect_running "the desktop goes on after the failed compare"
 check "the box is gone" 0 "$(screen | grep -c 'Wrong number of arguments')"
-check "no viewer on a failed report" 0 "$(open_files_named 'Out\.STD$')"
+check "the viewer of the previous report stays" 1 "$(open_files_named 'Out\.STD$')"
 check "the previous report stays" "" "$(cmp Out.STD previous.STD 2>&1)"
 send M-x
 expect_screen "Alt-X then ends the program" "EXIT=0"
