@@ -343,6 +343,7 @@ class LineReader {
           break;
         }
         if (!in_id_range(c)) hold(GED_ERR_XREF_CHARACTER);
+        if (c == '\0') text_has_nul_ = true;  // the node's text ends there
         if (++length == kLongestId + 1) hold(GED_ERR_XREF_TOO_LONG);
       }
     }
@@ -350,6 +351,7 @@ class LineReader {
       int length = 0;
       for (; at < end && !is_white(static_cast<unsigned char>(*at)); ++at) {
         if (!in_id_range(static_cast<unsigned char>(*at))) hold(GED_ERR_TAG_CHARACTER);
+        if (*at == '\0') text_has_nul_ = true;
         if (++length == kLongestTag + 1) hold(GED_ERR_TAG_TOO_LONG);
       }
       // The value: up to the first CR or LF; a NUL on the way is noted.

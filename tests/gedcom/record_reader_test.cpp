@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,21 @@ TEST_P(ReaderTest, ReadsRecordsWithTheirStatus) {
   EXPECT_EQ(end.tree, "0 ");
   EXPECT_EQ(end.status, kReadEndOfFile);
   EXPECT_TRUE(take_errors().empty());
+}
+
+TEST_P(ReaderTest, ANodesTextLengthEndsAtANulInItsTagOrId) {
+  // Later records too: the first is read before the stream's buffer holds whole lines.
+  const char bytes[] = "0 HEAD\n0 @I1@ INDI\n1 SEX\0\0 F\n0 @I\0@ INDI\n0 TRLR\n";
+  open(std::string(bytes, sizeof bytes - 1));
+  for (int record = 0; record < 3; ++record) {
+    std::int16_t status = 0;
+    GedNode* root = ged_read_record(file_, &status, kDataRecordBuffer);
+    ASSERT_NE(root, nullptr);
+    for (GedNode* node = root; node != nullptr; node = node->first_child) {
+      EXPECT_EQ(node->text_length, std::strlen(node->text)) << node->text;
+    }
+  }
+  take_errors();
 }
 
 TEST_P(ReaderTest, TheLastRecordComesWithStatus3) {
