@@ -10,6 +10,7 @@
 #include "gedlib/ged_file.h"
 #include "match/name_code.h"
 #include "match/name_code_cache.h"
+#include "match/rule_evidence.h"
 
 const char* const kRuleKeywords[kKeywordCount] = {
     "surname",       "givenName",       "sex",          "birthDate",     "birthPlace",  "deathDate",
@@ -17,7 +18,8 @@ const char* const kRuleKeywords[kKeywordCount] = {
     "spouseSurname", "spouseGivenName", "marriageDate", "marriagePlace", "momInLaw",    "dadInLaw",
     "chGivenName",   "chBirthDate",     "chDeathDate",  "s=",            "s!",          "=",
     "!=",            ">=",              "<=",           ">",             "<",           "~=",
-    "&",             "|",               "!",
+    "&",             "|",               "!",            "d=",            "d!",          "d~",
+    "g=",            "p=",
 };
 
 namespace {
@@ -51,6 +53,14 @@ RuleStack g_stack;
 }
 
 const char* truth(bool value) { return value ? kTrue : kFalse; }
+
+const char* evidence_truth(Evidence evidence) {
+  switch (evidence) {
+    case Evidence::holds: return kTrue;
+    case Evidence::fails: return kFalse;
+    default: return kUndecided;
+  }
+}
 
 bool is_empty(const char* text) { return text[0] == '\0'; }
 
@@ -107,7 +117,7 @@ CompiledRule compile(const std::string& text, GedHashTable* keywords) {
     std::string token = text.substr(at, end - at);
     at = end;
 
-    CompiledRule::Token compiled{-1, -1};
+    CompiledRule::Token compiled{-1, -1, 0};
     if (token.size() >= 2 && token[1] == '.') {
       const char prefix = static_cast<char>(std::toupper(static_cast<unsigned char>(token[0])));
       if (prefix == 'A' || prefix == 'B') {
@@ -118,6 +128,12 @@ CompiledRule compile(const std::string& text, GedHashTable* keywords) {
     unsigned char number[2] = {};
     std::uint16_t length = 0;
     std::int16_t status = 0;
+    // "d~N" (dates within N years) is the keyword "d~" with its number.
+    if (token.size() > 2 && token.compare(0, 2, "d~") == 0 &&
+        token.find_first_not_of("0123456789", 2) == std::string::npos) {
+      compiled.years = read_number(token.c_str() + 2);
+      token.resize(2);
+    }
     gedhash_find(keywords, token.c_str(), 0, number, sizeof number, &length, &status);
     if (status == kGedHashFound) compiled.keyword = static_cast<std::int16_t>(number[0] | number[1] << 8);
     rule.tokens.push_back(compiled);
@@ -125,7 +141,7 @@ CompiledRule compile(const std::string& text, GedHashTable* keywords) {
   // The common shape "X.field Y.field operator" is evaluated without the stack.
   auto is_field = [](const CompiledRule::Token& t) { return t.select >= 0 && t.keyword >= 0 && t.keyword <= kwChDeathDate; };
   auto is_binary = [](const CompiledRule::Token& t) {
-    return t.keyword >= kwSoundsAlike && t.keyword <= kwOr && t.keyword != kwNoOperation;
+    return (t.keyword >= kwSoundsAlike && t.keyword <= kwOr && t.keyword != kwNoOperation) || t.keyword > kwNot;
   };
   rule.comparison = rule.tokens.size() == 3 && is_field(rule.tokens[0]) && is_field(rule.tokens[1]) && is_binary(rule.tokens[2]);
   return rule;
@@ -199,10 +215,16 @@ bool sound_alike(const char* top, const char* below) {
   return first == cache.code_of(below);
 }
 
-// The truth text of a two-operand operator.
-const char* binary_result(int keyword, const char* top, const char* below) {
+// The truth text of a two-operand operator. below is the operand pushed first (A. in
+// "A.birthDate B.birthDate d="), top the one pushed last.
+const char* binary_result(int keyword, const char* top, const char* below, int years = 0) {
   const bool either_empty = is_empty(top) || is_empty(below);
   switch (keyword) {
+    case kwDatesCompatible: return evidence_truth(dates_compatible(below, top));
+    case kwDatesConflict: return evidence_truth(dates_conflict(below, top));
+    case kwDatesWithin: return evidence_truth(dates_within_years(below, top, years));
+    case kwGivenNamesAgree: return evidence_truth(given_names_agree(below, top));
+    case kwPlacesAgree: return evidence_truth(places_agree(below, top));
     case kwSoundsAlike: return either_empty ? kUndecided : truth(sound_alike(top, below));
     case kwSoundsDifferent: return either_empty ? kUndecided : truth(!sound_alike(top, below));
     case kwEqual: return either_empty ? kUndecided : truth(equal_ignoring_case(top, below));
@@ -225,7 +247,7 @@ const char* binary_result(int keyword, const char* top, const char* below) {
   }
 }
 
-void apply_operator(int keyword, int rule_number) {
+void apply_operator(int keyword, int rule_number, int years) {
   if (keyword == kwNoOperation) return;
   if (keyword == kwNot) {
     const char* operand = rule_pop();
@@ -235,7 +257,7 @@ void apply_operator(int keyword, int rule_number) {
   }
   const char* top = rule_pop();
   const char* below = rule_pop();
-  rule_push(binary_result(keyword, top, below));
+  rule_push(binary_result(keyword, top, below, years));
 }
 
 // The text a field keyword pushes.
@@ -252,7 +274,7 @@ bool rule_holds(const CompiledRule& rule, int rule_number, RuleSet* rules, const
     const char* below = field_value(tokens[0].keyword, static_cast<RulePerson>(tokens[0].select), pair);
     const char* top = field_value(tokens[1].keyword, static_cast<RulePerson>(tokens[1].select), pair);
     rules->selector = static_cast<RulePerson>(tokens[2].select >= 0 ? tokens[2].select : tokens[1].select);
-    return binary_result(tokens[2].keyword, top, below) == kTrue;
+    return binary_result(tokens[2].keyword, top, below, tokens[2].years) == kTrue;
   }
   g_stack.depth = 0;
   g_stack.underflow = false;
@@ -263,7 +285,7 @@ bool rule_holds(const CompiledRule& rule, int rule_number, RuleSet* rules, const
     if (token.keyword <= kwChDeathDate) {
       rule_push(field_value(token.keyword, rules->selector, pair));
     } else {
-      apply_operator(token.keyword, rule_number);
+      apply_operator(token.keyword, rule_number, token.years);
     }
   }
   if (g_stack.depth != 1 || g_stack.underflow) fatal_for_rule("Wrong number of arguments, rule# %d", rule_number);

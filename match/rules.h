@@ -23,9 +23,10 @@
 
 inline constexpr int kMaxRules = 30;
 inline constexpr int kRuleStackDepth = 20;
-inline constexpr int kKeywordCount = 33;
+inline constexpr int kKeywordCount = 38;
 
-// Keyword numbers: 0-11 single fields, 12-17 marriage fields, 18-20 child fields, 21-32 operators.
+// Keyword numbers: 0-11 single fields, 12-17 marriage fields, 18-20 child fields, 21-32 the
+// original operators, 33 on the operators that weigh evidence (dates, given names, places).
 enum RuleKeyword : std::int16_t {
   kwSurname, kwGivenName, kwSex, kwBirthDate, kwBirthPlace, kwDeathDate, kwDeathPlace, kwDadGvnName,
   kwMomSurname, kwMothersMom, kwMothersDad, kwFathersMom,
@@ -33,9 +34,10 @@ enum RuleKeyword : std::int16_t {
   kwChGivenName, kwChBirthDate, kwChDeathDate,
   kwSoundsAlike, kwSoundsDifferent, kwEqual, kwNotEqual, kwAtOrAfter, kwAtOrBefore, kwAfter, kwBefore,
   kwNoOperation, kwAnd, kwOr, kwNot,
+  kwDatesCompatible, kwDatesConflict, kwDatesWithin, kwGivenNamesAgree, kwPlacesAgree,
 };
 
-// The 33 keywords, indexed by their numbers.
+// The keywords, indexed by their numbers.
 extern const char* const kRuleKeywords[kKeywordCount];
 
 enum class RulePerson : std::int8_t { Your, Their };
@@ -49,6 +51,7 @@ struct CompiledRule {
   struct Token {
     std::int8_t select;    // -1 no prefix; else the RulePerson an A. or B. prefix selects
     std::int16_t keyword;  // -1: not a keyword
+    std::int16_t years = 0;  // d~N: the N
   };
   std::vector<Token> tokens;
 };
