@@ -19,6 +19,7 @@
 #include "gedlib/memory_pool.h"
 #include "gedlib/paged_reader.h"
 #include "gedlib/xref_index.h"
+#include "match/date_fit.h"
 #include "match/person_index.h"
 #include "match/person_summary.h"
 
@@ -284,6 +285,19 @@ KINFOLD_FIELD_ACTION(childGivenName, set_from_given_part, child().chGivenName, s
 KINFOLD_FIELD_ACTION(childBirtDate, set_from_value, child().chBirthDate, sw::kDate)
 KINFOLD_FIELD_ACTION(childDeatDate, set_from_value, child().chDeathDate, sw::kDate)
 
+// A date too long for its field keeps its meaning in a shorter form instead of losing its end.
+void set_fitted_date(char* field, int width, const char* value) {
+  if (value == nullptr) return;
+  const std::string text = fit_gedcom_date(std::string_view(value, usable_length(value)), static_cast<std::size_t>(width));
+  store(field, width, text.data(), text.size());
+}
+
+KINFOLD_FIELD_ACTION(birthDateFit, set_fitted_date, person().birthDate, sw::kDate)
+KINFOLD_FIELD_ACTION(deathDateFit, set_fitted_date, person().deathDate, sw::kDate)
+KINFOLD_FIELD_ACTION(marriageDateFit, set_fitted_date, marriage().marriageDate, sw::kDate)
+KINFOLD_FIELD_ACTION(childBirthDateFit, set_fitted_date, child().chBirthDate, sw::kDate)
+KINFOLD_FIELD_ACTION(childDeathDateFit, set_fitted_date, child().chDeathDate, sw::kDate)
+
 #undef KINFOLD_FIELD_ACTION
 
 std::int16_t incChildNo(GedNode*, const char*) {
@@ -361,8 +375,13 @@ constexpr NamedAction kActions[] = {
     {"writeRecord", writeRecord},
     {"storeSubm", storeSubmOnce},
     {"storexref", storexref},
+    {"birthDateFit", birthDateFit},
+    {"deathDateFit", deathDateFit},
+    {"marriageDateFit", marriageDateFit},
+    {"childBirthDateFit", childBirthDateFit},
+    {"childDeathDateFit", childDeathDateFit},
 };
-static_assert(std::size(kActions) == 32);
+static_assert(std::size(kActions) == 37);
 
 // ---------------------------------------------------------------------------------------------
 // The file's submitter, stored before the walk.

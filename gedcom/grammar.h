@@ -29,7 +29,7 @@
 // Handler of a named grammar action: (data node, the action line's whole value) -> result.
 using GrammarAction = std::int16_t (*)(GedNode* data, const char* action_text);
 
-inline constexpr int kMaxGrammarActions = 35;
+inline constexpr int kMaxGrammarActions = 64;
 inline constexpr int kMaxActionName = 24;
 
 // 0 registered; 2 the name is longer than 24 characters; 3 the table is full. The table lives

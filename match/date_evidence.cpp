@@ -1,5 +1,74 @@
+#include <cstring>
+#include <optional>
+
+#include "match/gedcom_date.h"
+#include "match/person_summary.h"
 #include "match/rule_evidence.h"
 
-Evidence dates_compatible(const char*, const char*) { return Evidence::undecided; }
-Evidence dates_conflict(const char*, const char*) { return Evidence::undecided; }
-Evidence dates_within_years(const char*, const char*, int) { return Evidence::undecided; }
+namespace {
+
+// The compare asks about the same few thousand date texts again and again (one person of yours
+// against each candidate of theirs): each text is read once into a small table.
+struct CachedSpan {
+  char text[16];
+  bool known;  // the text reads as a date
+  DaySpan span;
+};
+
+constexpr std::size_t kCacheSlots = 4096;
+// Dates further apart than this cannot be one person's: more than a slip of the pen.
+constexpr int kConflictYears = 2;
+
+std::optional<DaySpan> span_of(const char* text) {
+  if (text == nullptr || text[0] == '\0') return std::nullopt;
+  const std::size_t length = std::strlen(text);
+  if (date_looks_cut({text, length}, static_cast<std::size_t>(summary_width::kDate))) return std::nullopt;
+  if (length >= sizeof(CachedSpan::text)) {
+    const std::optional<GedcomDate> date = parse_gedcom_date(text);
+    return date ? std::optional<DaySpan>(matching_span(*date)) : std::nullopt;
+  }
+  std::uint32_t hash = 2166136261u;
+  for (std::size_t i = 0; i < length; ++i) hash = (hash ^ static_cast<unsigned char>(text[i])) * 16777619u;
+  thread_local CachedSpan cache[kCacheSlots] = {};
+  CachedSpan& slot = cache[hash % kCacheSlots];
+  if (std::strcmp(slot.text, text) != 0) {
+    const std::optional<GedcomDate> date = parse_gedcom_date(text);
+    std::memcpy(slot.text, text, length + 1);
+    slot.known = date.has_value();
+    if (date) slot.span = matching_span(*date);
+  }
+  return slot.known ? std::optional<DaySpan>(slot.span) : std::nullopt;
+}
+
+// Whether some day of one span lies at most the given number of years from some day of the other.
+bool within_years(DaySpan a, DaySpan b, int years) {
+  const DaySpan& early = a.earliest <= b.earliest ? a : b;
+  const DaySpan& late = a.earliest <= b.earliest ? b : a;
+  if (late.earliest <= early.latest) return true;
+  return shift_years(late.earliest, -years) <= early.latest;
+}
+
+Evidence evidence(bool holds) { return holds ? Evidence::holds : Evidence::fails; }
+
+}  // namespace
+
+Evidence dates_compatible(const char* first, const char* second) {
+  const std::optional<DaySpan> a = span_of(first);
+  const std::optional<DaySpan> b = span_of(second);
+  if (!a || !b) return Evidence::undecided;
+  return evidence(within_years(*a, *b, 0));
+}
+
+Evidence dates_conflict(const char* first, const char* second) {
+  const std::optional<DaySpan> a = span_of(first);
+  const std::optional<DaySpan> b = span_of(second);
+  if (!a || !b) return Evidence::undecided;
+  return evidence(!within_years(*a, *b, kConflictYears));
+}
+
+Evidence dates_within_years(const char* first, const char* second, int years) {
+  const std::optional<DaySpan> a = span_of(first);
+  const std::optional<DaySpan> b = span_of(second);
+  if (!a || !b) return Evidence::undecided;
+  return evidence(within_years(*a, *b, years < 0 ? 0 : years));
+}
