@@ -164,14 +164,19 @@ std::optional<Span> calendar_span(int year, int month, int day) {
   return Span{only, only};
 }
 
-// The later year of a dual year: "1699/00" and "1699/1700" are 1700.
+// The later year of a dual year ("1699/00" and "1699/1700" are 1700), or of two years a file
+// gives as either ("1763/65"): the later of the two, at most kMaxEither years on.
+constexpr int kMaxEither = 20;
+
 std::optional<int> second_of_dual(int first, const Token& second) {
   if (second.kind != Kind::number) return std::nullopt;
-  if (second.digits >= 3) return second.value >= first && second.value <= first + 1 ? std::optional<int>(second.value) : std::nullopt;
-  const int unit = second.digits == 1 ? 10 : 100;
-  int year = first - first % unit + second.value;
-  if (year <= first) year += unit;
-  return year - first <= 1 ? std::optional<int>(year) : std::nullopt;
+  int year = second.value;
+  if (second.digits < 3) {
+    const int unit = second.digits == 1 ? 10 : 100;
+    year = first - first % unit + second.value;
+    if (year <= first) year += unit;
+  }
+  return year >= first && year - first <= kMaxEither ? std::optional<int>(year) : std::nullopt;
 }
 
 std::optional<Span> parse_simple(Range range);

@@ -156,6 +156,36 @@ TEST_F(ConversionTest, ARecordShrunkOnEnteringItIsWalkedAndReleasedOnLeavingIt) 
   EXPECT_EQ(read_text("yourDB.STD"), "");
 }
 
+// Dates too long for their field: the shipped grammar's date actions store a shorter form with
+// the same meaning; a grammar with the older date actions keeps their first 11 bytes, as ever.
+TEST_F(ConversionTest, LongDatesKeepTheirMeaningUnderTheShippedGrammarAndTheirFirstBytesUnderTheOlder) {
+  const std::string family =
+      "0 HEAD\n0 @I1@ INDI\n1 NAME Jan /Novak/\n"
+      "1 BIRT\n2 DATE ABT 3 Sep 1571\n1 DEAT\n2 DATE BET MAY 1979 AND AUG 1979\n1 FAMS @F1@\n"
+      "0 @I2@ INDI\n1 NAME Eva /Novak/\n1 BIRT\n2 DATE 12 FEB 1699/00\n1 DEAT\n2 DATE 12 MAR 1701\n"
+      "0 @F1@ FAM\n1 HUSB @I1@\n1 MARR\n2 DATE FROM 12 MAR 1850 TO 3 APR 1851\n1 CHIL @I2@\n0 TRLR\n";
+  const std::string submit = read_text("submit");
+  const std::vector<std::string> fitted = convert(family);
+  ASSERT_EQ(fitted.size(), 2u);
+  EXPECT_EQ(fitted[0], "Novak|1|1|Jan|1|I1||ABT 1571||1979|||||||||1850-1851||||Eva|1699-1700|12 MAR 1701|");
+  EXPECT_EQ(fitted[1], "Novak|0|0|Eva|1|I2||1699-1700||12 MAR 1701|||||||");
+
+  std::string older = read_text("km.grm");
+  for (const char* action : {"birthDate", "deathDate", "marriageDate"}) {
+    older = replaced(older, std::string("- ") + action + "Fit\r\n", std::string("- ") + action + "\r\n");
+  }
+  older = replaced(older, "- childBirthDateFit\r\n", "- childBirtDate\r\n");
+  older = replaced(older, "- childDeathDateFit\r\n", "- childDeatDate\r\n");
+  ASSERT_EQ(older.find("DateFit\r\n"), std::string::npos);
+  write_text("km.grm", older);
+  write_text("submit", submit);
+  std::remove("yourDB.STD");
+  const std::vector<std::string> cut = convert(family);
+  ASSERT_EQ(cut.size(), 2u);
+  EXPECT_EQ(cut[0], "Novak|1|1|Jan|1|I1||ABT 3 Sep 1||BET MAY 197|||||||||FROM 12 MAR||||Eva|12 FEB 1699|12 MAR 1701|");
+  EXPECT_EQ(cut[1], "Novak|0|0|Eva|1|I2||12 FEB 1699||12 MAR 1701|||||||");
+}
+
 TEST(FieldSetters, TakeTheirPartCutToWidthAndNeverClear) {
   struct Row {
     void (*setter)(char*, int, const char*);

@@ -84,6 +84,7 @@ TEST(GedcomDate, ReadsTheFormsOfGedcomAndOfRealFiles) {
       {"12 FEB 1699/00", "1699-02-12", "1700-02-12", false, kNone},
       {"JAN 1750/51", "1750-01-01", "1751-01-31", false, kNone},
       {"Jan 1700/1701", "1700-01-01", "1701-01-31", false, kNone},
+      {"ABT    1103/1105", "1103-01-01", "1105-12-31", true, kAbout},
       {"1850 or 1851", "1850-01-01", "1851-12-31", false, kNone},
       {"500 BC", "-499-01-01", "-499-12-31", false, kNone},
       {"ABT 44 B.C.", "-43-01-01", "-43-12-31", true, kAbout},
@@ -103,7 +104,7 @@ TEST(GedcomDate, ReadsTheFormsOfGedcomAndOfRealFiles) {
 TEST(GedcomDate, TextThatNamesNoDayIsNoDate) {
   for (const char* text : {"", "   ", "(unknown)", "<unknown>", "Ginnungagap", "Died: 999 BC", "@#DHEBREW@ 5600",
                            "@#DFRENCH R@ 12 VEND 11", "31 FEB 1850", "13.13.1850", "BET 1850", "3 1850", "12 MAR",
-                           "1850 or", "Sometime 1850", "12 FEB 1699/", "1699/05", "BET 1850 AND 1860 AND 1870"}) {
+                           "1850 or", "Sometime 1850", "12 FEB 1699/", "1699/1600", "BET 1850 AND 1860 AND 1870"}) {
     EXPECT_FALSE(parse_gedcom_date(text).has_value()) << text;
   }
 }
