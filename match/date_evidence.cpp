@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -27,13 +28,17 @@ std::optional<DaySpan> span_of(const char* text) {
     const std::optional<GedcomDate> date = parse_gedcom_date(text);
     return date ? std::optional<DaySpan>(matching_span(*date)) : std::nullopt;
   }
-  std::uint32_t hash = 2166136261u;
-  for (std::size_t i = 0; i < length; ++i) hash = (hash ^ static_cast<unsigned char>(text[i])) * 16777619u;
-  thread_local CachedSpan cache[kCacheSlots] = {};
-  CachedSpan& slot = cache[hash % kCacheSlots];
-  if (std::strcmp(slot.text, text) != 0) {
+  // The text, padded with zeros, is its own key: two words to hash and to compare.
+  char key[sizeof(CachedSpan::text)] = {};
+  std::memcpy(key, text, length);
+  std::uint64_t words[2];
+  std::memcpy(words, key, sizeof words);
+  const std::uint64_t hash = (words[0] * 0x9E3779B97F4A7C15u) ^ (words[1] * 0xC2B2AE3D27D4EB4Fu);
+  static CachedSpan cache[kCacheSlots] = {};
+  CachedSpan& slot = cache[(hash >> 40) % kCacheSlots];
+  if (std::memcmp(slot.text, key, sizeof key) != 0) {
     const std::optional<GedcomDate> date = parse_gedcom_date(text);
-    std::memcpy(slot.text, text, length + 1);
+    std::memcpy(slot.text, key, sizeof key);
     slot.known = date.has_value();
     if (date) slot.span = matching_span(*date);
   }
@@ -45,7 +50,7 @@ bool within_years(DaySpan a, DaySpan b, int years) {
   const DaySpan& early = a.earliest <= b.earliest ? a : b;
   const DaySpan& late = a.earliest <= b.earliest ? b : a;
   if (late.earliest <= early.latest) return true;
-  return shift_years(late.earliest, -years) <= early.latest;
+  return years > 0 && shift_years(late.earliest, -years) <= early.latest;
 }
 
 Evidence evidence(bool holds) { return holds ? Evidence::holds : Evidence::fails; }
