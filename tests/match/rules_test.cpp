@@ -128,6 +128,15 @@ TEST(ScorePair, Operators) {
       {"20:A.birthDate B.birthDate >=", {"", "", "abc"}, {"", "", "ABC"}, 20},
       {"20:A.birthDate B.birthDate <=", {"", "", "ABCD"}, {"", "", "abc"}, 20},  // a prefix sorts first
       {"20:A.birthDate B.birthDate >", {"", "", ""}, {"", "", "1"}, 20},  // no test for empty texts
+      // dates read as GEDCOM dates: the same day possible, more than two years apart, within N years
+      {"30:A.birthDate B.birthDate d=", {"", "", "2 FEB 1867"}, {"", "", "ABT 1867"}, 30},
+      {"30:A.birthDate B.birthDate d=", {"", "", "2 FEB 1867"}, {"", "", "1869"}, 0},
+      {"-40:A.birthDate B.birthDate d!", {"", "", "1867"}, {"", "", "1870"}, -40},
+      {"-40:A.birthDate B.birthDate d!", {"", "", "1867"}, {"", "", "1869"}, 0},
+      {"-40:A.birthDate B.birthDate d!", {"", "", "1867"}, {"", "", ""}, 0},  // undecided
+      {"10:A.birthDate B.birthDate d~5", {"", "", "1860"}, {"", "", "BEF 1855"}, 10},
+      {"10:A.birthDate B.birthDate d~1", {"", "", "1860"}, {"", "", "BEF 1855"}, 0},
+      {"10:A.birthDate B.birthDate d= !", {"", "", "1860"}, {"", "", "1870"}, 10},
       // a value on its own counts when it reads as the number 1
       {"10:A.surname", {"1"}, {"x"}, 10},
       {"10:A.surname", {" 1st"}, {"x"}, 10},
