@@ -179,8 +179,6 @@ std::optional<int> second_of_dual(int first, const Token& second) {
   return year >= first && year - first <= kMaxEither ? std::optional<int>(year) : std::nullopt;
 }
 
-std::optional<Span> parse_simple(Range range);
-
 // "12.03.1851", "12/03/1851" (day first, or month first when the day shows it), "1851-03-12".
 std::optional<Span> parse_numeric(Range range) {
   if (range.size() != 5) return std::nullopt;
