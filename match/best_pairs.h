@@ -12,7 +12,7 @@
 
 struct FoundPair {
   std::int64_t your_offset;   // where your person's line begins in your .STD file
-  std::int64_t their_offset;  // where their person's line begins in their .STD file
+  std::int32_t their_offset;  // where their person's line begins in their .STD file (as indexed)
   std::int16_t score;
 };
 

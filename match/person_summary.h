@@ -90,7 +90,7 @@ enum class SummaryReadMode { Sequential, Keyed };
 struct SummarySelection {
   std::int32_t wanted_code;
   std::int32_t excluded_submitter;
-  std::int64_t taken_offset = -1;
+  std::int32_t taken_offset = -1;
 };
 
 // The counts that come with a summary read.
