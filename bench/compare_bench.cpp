@@ -9,6 +9,7 @@
 //
 //   bench_compare
 //   KINFOLD_BENCH_PERSONS=20000 bench_compare     smaller databases
+//   KINFOLD_BENCH_RULES=data/rules bench_compare  another rules file (read before the timing)
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -31,6 +32,23 @@ namespace {
 
 constexpr std::size_t kDefaultPersons = 100000;
 
+// The rules file KINFOLD_BENCH_RULES names, as an absolute path (the benchmark changes its
+// directory); empty for the default rules.
+std::string rules_wanted() {
+  const char* text = std::getenv("KINFOLD_BENCH_RULES");
+  if (text == nullptr || *text == '\0') return "";
+  return std::filesystem::absolute(text).string();
+}
+
+// The rules file wanted, copied to path, or else the default rules.
+bool write_rules(const char* path, const std::string& wanted) {
+  if (wanted.empty()) return write_default_rules(path);
+  std::error_code error;
+  std::filesystem::copy_file(wanted, path, std::filesystem::copy_options::overwrite_existing, error);
+  if (error) std::fprintf(stderr, "bench_compare: cannot copy %s: %s\n", wanted.c_str(), error.message().c_str());
+  return !error;
+}
+
 std::size_t persons_wanted() {
   const char* text = std::getenv("KINFOLD_BENCH_PERSONS");
   if (text == nullptr || *text == '\0') return kDefaultPersons;
@@ -49,6 +67,7 @@ class Workspace {
  public:
   Workspace() {
     const std::size_t persons = persons_wanted();
+    const std::string rules = rules_wanted();
     char pattern[] = "/tmp/kinfold-compare-XXXXXX";
     if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) fail("scratch directory");
     path_ = pattern;
@@ -64,7 +83,7 @@ class Workspace {
       options.persons = persons;
       const DatabasePairResult made = write_database_pair(".", options);
       const bool ok = made.your_persons == options.persons && made.their_persons == options.persons &&
-                      write_default_rules("rules") &&
+                      write_rules("rules", rules) &&
                       write(channel[1], &made, sizeof made) == static_cast<ssize_t>(sizeof made);
       _exit(ok ? 0 : 1);
     }

@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/message_sink.h"
 #include "gedlib/ged_file.h"
 #include "gedlib/paged_reader.h"
+#include "match/best_pairs.h"
 #include "match/rules.h"
 
 namespace {
@@ -79,6 +82,23 @@ void post_name(const PersonSummary& person, MessageChannel channel) {
   text[given] = ' ';
   std::strcpy(text + given + 1, person.surname);
   post_message(text, channel);
+}
+
+// With bestonly the pairs are chosen only once every pair is scored; the persons of the pairs kept
+// are then read again from where their lines begin.
+void reread_line(std::FILE* file, std::int64_t offset, ParsedSummaryLine* line) {
+  if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0) post_message("Seek Error", mcFatal);
+  parse_summary_line(file, line);
+}
+
+void report_best_pairs(const std::vector<FoundPair>& found, std::FILE* your_file, std::FILE* their_lines) {
+  auto your = std::make_unique<ParsedSummaryLine>();
+  auto their = std::make_unique<ParsedSummaryLine>();
+  for (const std::size_t at : choose_best_pairs(found)) {
+    reread_line(your_file, found[at].your_offset, your.get());
+    reread_line(their_lines, found[at].their_offset, their.get());
+    report_pair(&your->summary, &their->summary, found[at].score);
+  }
 }
 
 }  // namespace
@@ -185,7 +205,10 @@ int compare_databases(const char* report_path, const char* your_path, const char
   SummaryCounts your_counts{};
   SummaryCounts their_counts{};
   SummarySelection selection{};
-  while (read_summary_line(your_file, &your, &your_counts, SummaryReadMode::Sequential, &selection)) {
+  std::vector<FoundPair> found;  // with bestonly: the pairs to choose from once all are scored
+  for (;;) {
+    const std::int64_t your_offset = rules.best_only ? std::ftell(your_file) : -1;
+    if (!read_summary_line(your_file, &your, &your_counts, SummaryReadMode::Sequential, &selection)) break;
     post_name(your, mcYourRelative);
     char percent[24];
     const long long done = your_length > 0 ? std::ftell(your_file) * 100LL / your_length : 100;
@@ -194,9 +217,15 @@ int compare_databases(const char* report_path, const char* your_path, const char
     while (read_summary_line(their_lines, &their, &their_counts, SummaryReadMode::Keyed, &selection, &their_cache)) {
       post_name(their, mcTheirRelative);
       const std::int16_t score = score_pair(&rules, &keywords, &your, your_counts, &their, their_counts);
-      if (score >= rules.threshold) report_pair(&your, &their, score);
+      if (score < rules.threshold) continue;
+      if (rules.best_only) {
+        found.push_back({your_offset, selection.taken_offset, score});
+      } else {
+        report_pair(&your, &their, score);
+      }
     }
   }
+  if (rules.best_only) report_best_pairs(found, your_file, their_lines);
   if (!g_header_written) write_no_pair_note(rules.threshold);
   write_dash_line();
 

@@ -7,6 +7,9 @@
 // pair a score banner and two lines for each person, and at the end a line of 74 dashes. A report
 // without pairs has the header, a centred note naming the threshold, then the dashes. Columns
 // are right-aligned and cut to their width, joined by "|".
+//
+// With a bestonly line in the rules file, each person of either database stands in one reported
+// pair at most (choose_best_pairs); the pairs kept are reported in the order found.
 #pragma once
 
 #include <cstdint>

@@ -158,8 +158,9 @@ bool read_summary_line(std::FILE* file, PersonSummary* summary, SummaryCounts* c
   static ParsedSummaryLine parsed;
   for (;;) {
     const ParsedSummaryLine* line = nullptr;
+    std::int32_t offset = -1;
     if (mode == SummaryReadMode::Keyed) {
-      const std::int32_t offset = their_db_next_offset(selection->wanted_code);
+      offset = their_db_next_offset(selection->wanted_code);
       if (offset == -1) {
         clear_summary(summary);
         *counts = {0, 0};
@@ -177,6 +178,7 @@ bool read_summary_line(std::FILE* file, PersonSummary* summary, SummaryCounts* c
     }
     switch (judge(*line, mode, selection)) {
       case Verdict::Take:
+        if (mode == SummaryReadMode::Keyed) selection->taken_offset = offset;
         std::memcpy(summary, &line->summary, sizeof *summary);
         *counts = line->counts;
         return true;

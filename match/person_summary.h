@@ -85,10 +85,12 @@ bool read_summary_field(std::FILE* file, char* text, int max_length);
 enum class SummaryReadMode { Sequential, Keyed };
 
 // Shared by the reads of one compare: a sequential read (your person) sets both from its line; a
-// keyed read (their persons) takes only lines with the wanted code and another submitter.
+// keyed read (their persons) takes only lines with the wanted code and another submitter, and
+// tells where the line it took begins.
 struct SummarySelection {
   std::int32_t wanted_code;
   std::int32_t excluded_submitter;
+  std::int32_t taken_offset = -1;
 };
 
 // The counts that come with a summary read.

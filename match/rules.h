@@ -4,6 +4,8 @@
 // person summaries: A. names your person, B. their candidate. Every rule that comes out true adds
 // its weight to the pair's score. Lines (CR LF or LF, the last one may have none):
 //   threshhold N      the score a pair needs (any letter case; the first number after it)
+//   bestonly          each person of either file goes into at most one reported pair: the pair
+//                     with the highest score, ties going to the pair found first (any letter case)
 //   /end              reading stops here
 //   / ...             a comment
 //   WEIGHT:TOKENS     a rule; tokens separated by blanks. An empty line ends the rules in use.
@@ -59,6 +61,7 @@ struct CompiledRule {
 struct RuleSet {
   std::vector<std::string> rules;  // at most 30, in file order; an empty one ends those in use
   std::int16_t threshold = 0;
+  bool best_only = false;  // a bestonly line: one pair per person (see choose_best_pairs)
   // Evaluation state of one compare.
   RulePerson selector = RulePerson::Your;  // whom an unprefixed field names; kept across rules
   std::vector<CompiledRule> compiled;      // made at the first pair scored

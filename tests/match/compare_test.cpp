@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -133,6 +134,71 @@ TEST_F(CompareTest, ReportsEachPairThatReachesTheThreshold) {
       kDashes;
   EXPECT_EQ(compare(), expected);
   EXPECT_TRUE(take_errors().empty());
+}
+
+// The two lines of a person written by fill(), as the report shows them.
+std::string person_lines(const Person& p) {
+  char text[200];
+  std::snprintf(text, sizeof text, "%11.11s|%8.8s|%12.12s|%15.15s|%12.12s\r\n%8.8s|%11.11s|%14.14s|%8.8s|%7.7s|%9.9s\r\n",
+                p.surname, p.givenName, p.birthDate, "Wien", "", "HUBER", "", "", "", p.xref, p.submitterNo);
+  return text;
+}
+
+std::string pair_block(int score, const Person& your, const Person& their) {
+  return "               *************** (Score: " + std::to_string(score) + ") ***************\r\n" +
+         person_lines(your) + " \r\n \r\n" + person_lines(their);
+}
+
+const char kScoreRules[] =
+    "threshhold 50\r\n50:A.surname B.surname s=\r\n30:A.givenName B.givenName =\r\n20:A.birthDate B.birthDate =\r\n";
+
+TEST_F(CompareTest, BestOnlyKeepsOnePairPerPersonHighestScoreFirst) {
+  const Person y1{"SMITH", "John", "1800", "1", "Y1"}, y2{"SMITH", "John", "1801", "1", "Y2"},
+      y3{"SMITH", "Mary", "1790", "1", "Y3"}, y4{"JONES", "Mary", "1790", "1", "Y4"},
+      y5{"JONES", "Mary", "1790", "1", "Y5"}, y6{"BAKER", "Ann", "1800", "1", "Y6"},
+      y7{"BAKER", "Ann", "1801", "1", "Y7"};
+  const Person t1{"SMYTH", "John", "1801", "2", "T1"}, t2{"SMITH", "John", "1800", "2", "T2"},
+      t3{"SMITH", "Anna", "1700", "2", "T3"}, t4{"JONES", "Mary", "1790", "2", "T4"},
+      t5{"JONES", "Mary", "1795", "2", "T5"}, t6{"BAKER", "Ann", "1801", "2", "T6"};
+  write_database("yourDB", {y1, y2, y3, y4, y5, y6, y7});
+  // Their index yields a code's persons newest first: T3, T2, T1; T5, T4.
+  write_database("theirDB", {t1, t2, t3, t4, t5, t6});
+
+  write_text("rules", std::string("bestonly\r\n") + kScoreRules);
+  EXPECT_EQ(compare(), header() +
+                           pair_block(100, y1, t2) +  // Y1 also scores 80 with T1, and T1 goes to Y2 at 100
+                           pair_block(100, y2, t1) +  // though Y2 finds T2 (80) first
+                           pair_block(50, y3, t3) +   // 50 with all three: the first found; T2, T1 are taken
+                           pair_block(100, y4, t4) +  // Y4 and Y5 both score 100 with T4: Y4 comes first
+                           pair_block(80, y5, t5) +
+                           pair_block(100, y7, t6) +  // T6 scores 80 with Y6, found first, but 100 with Y7
+                           kDashes);
+  EXPECT_TRUE(take_errors().empty());
+
+  // Without the directive every pair at the threshold is there, in the order found.
+  write_text("rules", kScoreRules);
+  EXPECT_EQ(compare(), header() + pair_block(50, y1, t3) + pair_block(100, y1, t2) + pair_block(80, y1, t1) +
+                           pair_block(50, y2, t3) + pair_block(80, y2, t2) + pair_block(100, y2, t1) +
+                           pair_block(50, y3, t3) + pair_block(50, y3, t2) + pair_block(50, y3, t1) +
+                           pair_block(80, y4, t5) + pair_block(100, y4, t4) + pair_block(80, y5, t5) +
+                           pair_block(100, y5, t4) + pair_block(80, y6, t6) + pair_block(100, y7, t6) + kDashes);
+}
+
+TEST_F(CompareTest, BestOnlyChangesNothingWhereEveryPersonIsInOnePair) {
+  write_database("yourDB", {{"SCHMIDT", "Johann", "1 JAN 1800", "1", "I1", "BAUER"},
+                            {"JONES", "Mary", "1802", "1", "I2"},
+                            {"MACGILLICUDDY", "Seamus Patrick", "1790", "1", "I3"}});
+  write_database("theirDB", {{"SMYTH", "Johann", "1801", "2", "I8"},
+                             {"JONES", "Maria", "1802", "2", "I9"},
+                             {"MACGILLICUDDIE", "Seamus", "", "2", "I10"}});
+  write_text("rules", kScoreRules);
+  const std::string every_pair = compare();
+  write_text("rules", std::string(kScoreRules) + "BestOnly\r\n");
+  EXPECT_EQ(compare(), every_pair);
+
+  // Nor where no pair reaches the threshold.
+  write_text("rules", "threshhold 500\r\nbestonly\r\n50:A.surname B.surname s=\r\n");
+  EXPECT_EQ(compare(), header() + " \r\n" + centred("No pair reached the threshold of 500.") + " \r\n" + kDashes);
 }
 
 TEST_F(CompareTest, WithoutAReportedPairTheReportSaysSoUnderItsHeader) {

@@ -46,6 +46,36 @@ TEST_F(RuleFileTest, ThresholdLines) {
   EXPECT_EQ(read("threshold 10\r\n").rules, std::vector<std::string>{"threshold 10"});  // one h: a rule
 }
 
+TEST_F(RuleFileTest, BestOnlyLine) {
+  struct Case {
+    const char* text;
+    bool best_only;
+  };
+  for (const Case& c : {
+           Case{"threshhold 60\r\n50:A.surname B.surname s=\r\n", false},
+           Case{"threshhold 60\r\nbestonly\r\n50:A.surname B.surname s=\r\n", true},
+           Case{"BestOnly\r\nTHRESHHOLD 60\r\n50:A.surname B.surname s=\r\n", true},
+           Case{"50:A.surname B.surname s=\r\nBESTONLY\n50:A.surname B.surname s=\r\nthreshhold 60", true},
+           Case{"/ bestonly\r\nthreshhold 60\r\n50:A.surname B.surname s=\r\n", false},
+           Case{"threshhold 60\r\n50:A.surname B.surname s=\r\n/end\r\nbestonly\r\n", false},
+       }) {
+    SCOPED_TRACE(c.text);
+    const RuleSet rules = read(c.text);
+    EXPECT_EQ(rules.best_only, c.best_only);
+    EXPECT_EQ(rules.threshold, 60);  // the directive takes no place among the rules either
+    EXPECT_EQ(rules.rules.front(), "50:A.surname B.surname s=");
+    EXPECT_EQ(rules.rules.back(), "50:A.surname B.surname s=");
+  }
+  // A rule set read again forgets the directive of the file read before.
+  RuleSet rules;
+  write_text("rules", "bestonly\r\n");
+  read_rule_file(&rules, 200);
+  EXPECT_TRUE(rules.best_only);
+  write_text("rules", "1:A.sex\r\n");
+  read_rule_file(&rules, 200);
+  EXPECT_FALSE(rules.best_only);
+}
+
 TEST_F(RuleFileTest, EndMarkBlankLinesAndTheLimitOf30) {
   EXPECT_EQ(read("1:A.sex\r\n/endless\r\n2:A.sex\r\n").rules, std::vector<std::string>{"1:A.sex"});
   EXPECT_EQ(read("1:A.sex\r\n\r\n2:A.sex\r\n").rules, (std::vector<std::string>{"1:A.sex", "", "2:A.sex"}));
