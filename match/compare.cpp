@@ -9,6 +9,7 @@
 #include "app/message_sink.h"
 #include "gedlib/ged_file.h"
 #include "gedlib/paged_reader.h"
+#include "match/other_keys.h"
 #include "match/rules.h"
 
 namespace {
@@ -79,6 +80,22 @@ void post_name(const PersonSummary& person, MessageChannel channel) {
   text[given] = ' ';
   std::strcpy(text + given + 1, person.surname);
   post_message(text, channel);
+}
+
+// Scores your person against their persons found under the wide search's keys, each once: those
+// whose surname codes like yours came from the surname index already, and those of your
+// person's own conversion run are never offered.
+void score_other_candidates(const OtherKeyIndex& keys, std::FILE* their_lines, SummaryLineCache* cache,
+                            RuleSet& rules, GedHashTable* keywords, const PersonSummary& your,
+                            const SummaryCounts& your_counts, const SummarySelection& selection) {
+  for (const std::int32_t offset : keys.candidates(your, your_counts)) {
+    const ParsedSummaryLine* line = cache->line_at(their_lines, offset);
+    if (line == nullptr || line->stage != ParsedSummaryLine::kWhole) continue;
+    if (line->code == selection.wanted_code || line->submitter == selection.excluded_submitter) continue;
+    post_name(line->summary, mcTheirRelative);
+    const std::int16_t score = score_pair(&rules, keywords, &your, your_counts, &line->summary, line->counts);
+    if (score >= rules.threshold) report_pair(&your, &line->summary, score);
+  }
 }
 
 }  // namespace
@@ -172,6 +189,9 @@ int compare_databases(const char* report_path, const char* your_path, const char
   RuleSet rules;
   read_rule_file(&rules, default_threshold, rules_path);
 
+  OtherKeyIndex other_keys;
+  if (rules.wide_search) other_keys.build(their_file);
+
   // Their lines are read from wherever the index points, each again for every person of yours
   // with that surname code: through a page cache, not straight from the file.
   PagedReader their_pages(fileno(their_file));
@@ -195,6 +215,9 @@ int compare_databases(const char* report_path, const char* your_path, const char
       post_name(their, mcTheirRelative);
       const std::int16_t score = score_pair(&rules, &keywords, &your, your_counts, &their, their_counts);
       if (score >= rules.threshold) report_pair(&your, &their, score);
+    }
+    if (rules.wide_search) {
+      score_other_candidates(other_keys, their_lines, &their_cache, rules, &keywords, your, your_counts, selection);
     }
   }
   if (!g_header_written) write_no_pair_note(rules.threshold);

@@ -312,6 +312,7 @@ void read_rule_file(RuleSet* rules, std::int16_t threshold, const char* path) {
   rules->compiled.clear();
   rules->selector = RulePerson::Your;
   rules->threshold = threshold;
+  rules->wide_search = false;
   std::FILE* file = ged_fopen(path, "rb");
   if (file == nullptr) return;  // reported (410)
 
@@ -326,6 +327,10 @@ void read_rule_file(RuleSet* rules, std::int16_t threshold, const char* path) {
       const char* digit = line + 10;
       while (*digit != '\0' && (*digit < '0' || *digit > '9')) ++digit;
       if (*digit != '\0') rules->threshold = read_number(digit);  // no number: the threshold stays
+      continue;
+    }
+    if (strncasecmp(line, "widesearch", 10) == 0 && (line[10] == '\0' || line[10] == ' ')) {
+      rules->wide_search = true;
       continue;
     }
     if (std::strncmp(line, "/end", 4) == 0) break;

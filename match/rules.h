@@ -4,6 +4,7 @@
 // person summaries: A. names your person, B. their candidate. Every rule that comes out true adds
 // its weight to the pair's score. Lines (CR LF or LF, the last one may have none):
 //   threshhold N      the score a pair needs (any letter case; the first number after it)
+//   widesearch        the compare also finds their persons under other keys (other_keys.h)
 //   /end              reading stops here
 //   / ...             a comment
 //   WEIGHT:TOKENS     a rule; tokens separated by blanks. An empty line ends the rules in use.
@@ -59,6 +60,7 @@ struct CompiledRule {
 struct RuleSet {
   std::vector<std::string> rules;  // at most 30, in file order; an empty one ends those in use
   std::int16_t threshold = 0;
+  bool wide_search = false;  // a widesearch line
   // Evaluation state of one compare.
   RulePerson selector = RulePerson::Your;  // whom an unprefixed field names; kept across rules
   std::vector<CompiledRule> compiled;      // made at the first pair scored
