@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "app/message_sink.h"
+#include "gedcom/birth_names.h"
 #include "gedcom/grammar.h"
 #include "gedcom/line_locator.h"
 #include "gedcom/node_tree.h"
@@ -336,6 +337,41 @@ std::int16_t storexref(GedNode* record, const char*) {
   return kGoOn;
 }
 
+// The actions that take a part of a name line, for birthName.
+struct NameAction {
+  const char* name;
+  GrammarAction action;
+  NamePart part;
+};
+
+constexpr NameAction kNameActions[] = {
+    {"surName", surName, NamePart::surname},
+    {"givenName", givenName, NamePart::given},
+    {"dadGvnName", dadGvnName, NamePart::surname},
+    {"fathersMom", fathersMom, NamePart::surname},
+    {"momSurname", momSurname, NamePart::surname},
+    {"mothersDad", mothersDad, NamePart::surname},
+    {"mothersMom", mothersMom, NamePart::surname},
+    {"spouseSurname", spouseSurname, NamePart::surname},
+    {"spouseGivenName", spouseGivenName, NamePart::given},
+    {"dadInLaw", dadInLaw, NamePart::surname},
+    {"momInLaw", momInLaw, NamePart::surname},
+    {"childGivenName", childGivenName, NamePart::given},
+};
+
+// "birthName surName" runs surName on the record's birth name only (gedcom/birth_names.h), so
+// that a later married name or alias does not replace it. One action with the name action as
+// its argument, rather than a twin of each: the walker's table has room for few more.
+std::int16_t birthName(GedNode* line, const char* action_text) {
+  const char* wrapped = action_text + std::strcspn(action_text, " \t");
+  wrapped += std::strspn(wrapped, " \t");
+  for (const NameAction& action : kNameActions) {
+    if (ged_same_word(wrapped, action.name) != 0) continue;
+    return is_birth_name_line(line, action.part) ? action.action(line, action_text) : kGoOn;
+  }
+  return ged_error(GED_ERR_UNKNOWN_ACTION, line);
+}
+
 struct NamedAction {
   const char* name;
   GrammarAction action;
@@ -380,8 +416,9 @@ constexpr NamedAction kActions[] = {
     {"marriageDateFit", marriageDateFit},
     {"childBirthDateFit", childBirthDateFit},
     {"childDeathDateFit", childDeathDateFit},
+    {"birthName", birthName},
 };
-static_assert(std::size(kActions) == 37);
+static_assert(std::size(kActions) <= kMaxGrammarActions);
 
 // ---------------------------------------------------------------------------------------------
 // The file's submitter, stored before the walk.

@@ -1,8 +1,9 @@
 // The conversion of one GEDCOM file into a person database.
 //
-// The driver builds the cross-reference index over the file, registers the 32 extraction actions
-// and lets the grammar walker run the grammar `km.grm` (current directory) over every record. The
-// actions fill one PersonSummary field by field from the lines the grammar runs them on, follow
+// The driver builds the cross-reference index over the file, registers the extraction actions
+// (the 32 of the original grammar, then the ones added beside them, such as birthName) and lets
+// the grammar walker run the grammar `km.grm` (current directory) over every record. The actions
+// fill one PersonSummary field by field from the lines the grammar runs them on, follow
 // pointers to the records of families, parents, spouses and children (read on demand through
 // the index and hung into the tree while the grammar walks them), and writeRecord appends each
 // finished person as a line of the .STD file and indexes it under its surname's code.

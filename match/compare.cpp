@@ -12,6 +12,7 @@
 #include "gedlib/ged_file.h"
 #include "gedlib/paged_reader.h"
 #include "match/best_pairs.h"
+#include "match/other_keys.h"
 #include "match/rules.h"
 
 namespace {
@@ -98,6 +99,29 @@ void report_best_pairs(const std::vector<FoundPair>& found, std::FILE* your_file
     reread_line(your_file, found[at].your_offset, your.get());
     reread_line(their_lines, found[at].their_offset, their.get());
     report_pair(&your->summary, &their->summary, found[at].score);
+  }
+}
+
+// Scores your person against their persons found under the wide search's keys, each once: those
+// whose surname codes like yours came from the surname index already, and those of your
+// person's own conversion run are never offered. With bestonly (found not null) the pairs that
+// reach the threshold are kept for the choice instead of reported.
+void score_other_candidates(const OtherKeyIndex& keys, std::FILE* their_lines, SummaryLineCache* cache,
+                            RuleSet& rules, GedHashTable* keywords, const PersonSummary& your,
+                            const SummaryCounts& your_counts, const SummarySelection& selection,
+                            std::int64_t your_offset, std::vector<FoundPair>* found) {
+  for (const std::int32_t offset : keys.candidates(your, your_counts)) {
+    const ParsedSummaryLine* line = cache->line_at(their_lines, offset);
+    if (line == nullptr || line->stage != ParsedSummaryLine::kWhole) continue;
+    if (line->code == selection.wanted_code || line->submitter == selection.excluded_submitter) continue;
+    post_name(line->summary, mcTheirRelative);
+    const std::int16_t score = score_pair(&rules, keywords, &your, your_counts, &line->summary, line->counts);
+    if (score < rules.threshold) continue;
+    if (found != nullptr) {
+      found->push_back({your_offset, offset, score});
+    } else {
+      report_pair(&your, &line->summary, score);
+    }
   }
 }
 
@@ -192,6 +216,9 @@ int compare_databases(const char* report_path, const char* your_path, const char
   RuleSet rules;
   read_rule_file(&rules, default_threshold, rules_path);
 
+  OtherKeyIndex other_keys;
+  if (rules.wide_search) other_keys.build(their_file);
+
   // Their lines are read from wherever the index points, each again for every person of yours
   // with that surname code: through a page cache, not straight from the file.
   PagedReader their_pages(fileno(their_file));
@@ -223,6 +250,10 @@ int compare_databases(const char* report_path, const char* your_path, const char
       } else {
         report_pair(&your, &their, score);
       }
+    }
+    if (rules.wide_search) {
+      score_other_candidates(other_keys, their_lines, &their_cache, rules, &keywords, your, your_counts, selection,
+                             your_offset, rules.best_only ? &found : nullptr);
     }
   }
   if (rules.best_only) report_best_pairs(found, your_file, their_lines);

@@ -313,6 +313,7 @@ void read_rule_file(RuleSet* rules, std::int16_t threshold, const char* path) {
   rules->selector = RulePerson::Your;
   rules->threshold = threshold;
   rules->best_only = false;
+  rules->wide_search = false;
   std::FILE* file = ged_fopen(path, "rb");
   if (file == nullptr) return;  // reported (410)
 
@@ -331,6 +332,10 @@ void read_rule_file(RuleSet* rules, std::int16_t threshold, const char* path) {
     }
     if (strncasecmp(line, "bestonly", 8) == 0) {
       rules->best_only = true;
+      continue;
+    }
+    if (strncasecmp(line, "widesearch", 10) == 0 && (line[10] == '\0' || line[10] == ' ')) {
+      rules->wide_search = true;
       continue;
     }
     if (std::strncmp(line, "/end", 4) == 0) break;

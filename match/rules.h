@@ -6,6 +6,7 @@
 //   threshhold N      the score a pair needs (any letter case; the first number after it)
 //   bestonly          each person of either file goes into at most one reported pair: the pair
 //                     with the highest score, ties going to the pair found first (any letter case)
+//   widesearch        the compare also finds their persons under other keys (other_keys.h)
 //   /end              reading stops here
 //   / ...             a comment
 //   WEIGHT:TOKENS     a rule; tokens separated by blanks. An empty line ends the rules in use.
@@ -62,6 +63,7 @@ struct RuleSet {
   std::vector<std::string> rules;  // at most 30, in file order; an empty one ends those in use
   std::int16_t threshold = 0;
   bool best_only = false;  // a bestonly line: one pair per person (see choose_best_pairs)
+  bool wide_search = false;  // a widesearch line
   // Evaluation state of one compare.
   RulePerson selector = RulePerson::Your;  // whom an unprefixed field names; kept across rules
   std::vector<CompiledRule> compiled;      // made at the first pair scored

@@ -1,0 +1,115 @@
+#include "match/other_keys.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string_view>
+
+#include "match/name_code.h"
+
+namespace {
+
+// A key: its kind in the top byte, a year below it, a name code in the low 32 bits.
+enum KeyKind : std::uint64_t {
+  kWomansSurname = 1,   // a woman's own surname (the one her line is filed under)
+  kHusbandsSurname = 2,  // the surname of one of a woman's husbands
+  kGivenNameYear = 3,    // the first given name and the birth year
+};
+
+std::uint64_t make_key(KeyKind kind, int year, std::uint32_t code) {
+  return (static_cast<std::uint64_t>(kind) << 56) | (static_cast<std::uint64_t>(year & 0xFFFF) << 32) | code;
+}
+
+// The code of a name as a key, or false for a name that does not begin with a letter: those all
+// share one code, which would make every such person a candidate of every other.
+bool name_key(std::string_view name, std::uint32_t* key) {
+  const SurnameCode code = surname_code(name);
+  if (!code.begins_with_letter()) return false;
+  *key = surname_code_key(code);
+  return true;
+}
+
+std::string_view first_word(const char* text) {
+  while (*text == ' ') ++text;
+  return {text, std::strcspn(text, " ")};
+}
+
+bool is_woman(const PersonSummary& person) { return person.sex[0] == 'F' || person.sex[0] == 'f'; }
+
+// Skips the line end (and stray NUL bytes) in front of the next line: false at the end of the file.
+bool at_next_line(std::FILE* file) {
+  for (;;) {
+    const int c = std::getc(file);
+    if (c == EOF) return false;
+    if (c != '\r' && c != '\n' && c != '\0') {
+      std::ungetc(c, file);
+      return true;
+    }
+  }
+}
+
+}  // namespace
+
+int key_year(const char* date) {
+  for (const char* at = date; *at != '\0';) {
+    if (!std::isdigit(static_cast<unsigned char>(*at))) {
+      ++at;
+      continue;
+    }
+    const char* end = at;
+    int value = 0;
+    while (std::isdigit(static_cast<unsigned char>(*end))) value = value * 10 + (*end++ - '0');
+    if (end - at == 3 || end - at == 4) return value;
+    at = end;
+  }
+  return 0;
+}
+
+void OtherKeyIndex::file(std::uint64_t key, std::int32_t offset) {
+  std::vector<std::int32_t>& offsets = offsets_[key];
+  if (offsets.empty() || offsets.back() != offset) offsets.push_back(offset);
+}
+
+void OtherKeyIndex::build(std::FILE* their_file) {
+  offsets_.clear();
+  if (std::fseek(their_file, 0, SEEK_SET) != 0) return;
+  ParsedSummaryLine line;
+  while (at_next_line(their_file)) {
+    const long at = std::ftell(their_file);
+    parse_summary_line(their_file, &line);
+    if (line.stage != ParsedSummaryLine::kWhole) break;
+    const auto offset = static_cast<std::int32_t>(at);
+    const PersonSummary& person = line.summary;
+    std::uint32_t code = 0;
+    if (is_woman(person)) {
+      if (name_key(person.surname, &code)) file(make_key(kWomansSurname, 0, code), offset);
+      for (int i = 0; i < line.counts.marriages; ++i) {
+        if (name_key(person.marriages[i].spouseSurname, &code)) file(make_key(kHusbandsSurname, 0, code), offset);
+      }
+    }
+    const int year = key_year(person.birthDate);
+    if (year > 0 && name_key(first_word(person.givenName), &code)) file(make_key(kGivenNameYear, year, code), offset);
+  }
+}
+
+std::vector<std::int32_t> OtherKeyIndex::candidates(const PersonSummary& your, const SummaryCounts& counts) const {
+  std::vector<std::int32_t> found;
+  const auto take = [&](std::uint64_t key) {
+    const auto hit = offsets_.find(key);
+    if (hit != offsets_.end()) found.insert(found.end(), hit->second.begin(), hit->second.end());
+  };
+  std::uint32_t code = 0;
+  if (is_woman(your)) {
+    if (name_key(your.surname, &code)) take(make_key(kHusbandsSurname, 0, code));
+    for (int i = 0; i < counts.marriages; ++i) {
+      if (name_key(your.marriages[i].spouseSurname, &code)) take(make_key(kWomansSurname, 0, code));
+    }
+  }
+  const int year = key_year(your.birthDate);
+  if (year > 0 && name_key(first_word(your.givenName), &code)) {
+    for (int y = year - 1; y <= year + 1; ++y) take(make_key(kGivenNameYear, y, code));
+  }
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
+}

@@ -1,0 +1,42 @@
+// Keys beside the surname code under which a compare finds their persons.
+//
+// The surname index finds only the persons whose surname codes like yours. It misses a woman
+// filed under her husband's surname in one file and under her own in the other, and every person
+// without a surname (royals, persons known by a given name only). The wide search finds them too,
+// under keys made of what a summary line holds, so that a database needs no other index and
+// `reindex` rebuilds all there is:
+//   - a woman under her husband's surname: your woman's surname against the surnames of their
+//     women's husbands, and your woman's husbands' surnames against their women's surnames;
+//   - anyone under the code of the first given name and the birth year, your year give or take
+//     one (a year written differently, a date a year off).
+// The keys are made once per compare from their .STD file and kept in memory.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <unordered_map>
+#include <vector>
+
+#include "match/person_summary.h"
+
+class OtherKeyIndex {
+ public:
+  // Reads their .STD file from its start and files the offset of each line under its keys. The
+  // file's position is left anywhere.
+  void build(std::FILE* their_file);
+
+  // The offsets of their lines filed under any key of your person, each once, in file order.
+  // Lines whose surname codes like your person's are among them when a key finds them: the
+  // compare passes over those, which the surname index offers already.
+  std::vector<std::int32_t> candidates(const PersonSummary& your, const SummaryCounts& counts) const;
+
+  std::size_t key_count() const { return offsets_.size(); }
+
+ private:
+  void file(std::uint64_t key, std::int32_t offset);
+  std::unordered_map<std::uint64_t, std::vector<std::int32_t>> offsets_;
+};
+
+// The birth year of a date text as the keys take it: its first number of three or four digits
+// (the day and a dual year's second part are shorter); 0 when there is none.
+int key_year(const char* date);
