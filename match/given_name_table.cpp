@@ -56,6 +56,8 @@ std::unique_ptr<GivenNameTable>& shared_table() {
   return table;
 }
 
+int g_version = 0;
+
 }  // namespace
 
 const GivenNameTable& given_name_variants() {
@@ -67,4 +69,9 @@ const GivenNameTable& given_name_variants() {
   return *table;
 }
 
-void use_given_name_variants(GivenNameTable table) { shared_table() = std::make_unique<GivenNameTable>(std::move(table)); }
+void use_given_name_variants(GivenNameTable table) {
+  shared_table() = std::make_unique<GivenNameTable>(std::move(table));
+  ++g_version;
+}
+
+int given_name_variants_version() { return g_version; }

@@ -47,3 +47,5 @@ inline constexpr char kGivenNameTableFile[] = "given-names";
 const GivenNameTable& given_name_variants();
 // Puts a table in its place (a program that keeps the file elsewhere, or a test).
 void use_given_name_variants(GivenNameTable table);
+// Counts the tables put in place: what was looked up in an earlier one is stale.
+int given_name_variants_version();

@@ -4,6 +4,7 @@
 #include <span>
 #include <string_view>
 
+#include "match/folded_text_cache.h"
 #include "match/given_name_table.h"
 #include "match/name_fold.h"
 #include "match/person_summary.h"
@@ -19,21 +20,22 @@ constexpr int kPlaceWidth = summary_width::kPlace;
 // ---------------------------------------------------------------------------------------------
 // Given names.
 
-// A field's names with their variant groups, looked up only when a comparison gets that far.
+// A field's names with their variant groups.
 struct NameList {
   FoldedNames folded;
   std::span<const std::uint32_t> groups[FoldedNames::kMostNames];
-  std::uint16_t looked_up = 0;
+  std::span<const std::uint32_t> joined_groups;  // of the names run together
+  bool unknown = false;                          // "NN", "Unknown": nobody knew the name
 
   std::string_view name(int i) const { return folded.name(i); }
   bool abbreviated(int i) const { return folded.names[i].abbreviated; }
   bool cut(int i) const { return folded.last_cut && i == folded.count - 1; }
-  std::span<const std::uint32_t> groups_of(int i, const GivenNameTable& table) {
-    if (!(looked_up & (1u << i))) {
-      groups[i] = table.groups_of(name(i));
-      looked_up |= static_cast<std::uint16_t>(1u << i);
-    }
-    return groups[i];
+  // The names run together ("HANSPETER" for "Hans-Peter"): the folded names lie one after the
+  // other, with nothing between them.
+  std::string_view joined() const {
+    const FoldedNames::Name& first = folded.names[0];
+    const FoldedNames::Name& last = folded.names[folded.count - 1];
+    return {folded.letters + first.start, static_cast<std::size_t>(last.start + last.length - first.start)};
   }
 };
 
@@ -79,7 +81,7 @@ bool abbreviates(std::string_view abbreviation, std::string_view name) {
   return true;
 }
 
-bool names_agree(NameList& x, int i, NameList& y, int j, const GivenNameTable& table) {
+bool names_agree(const NameList& x, int i, const NameList& y, int j) {
   const std::string_view a = x.name(i);
   const std::string_view b = y.name(j);
   if (a == b) return true;
@@ -88,7 +90,7 @@ bool names_agree(NameList& x, int i, NameList& y, int j, const GivenNameTable& t
   if (y.abbreviated(j) && abbreviates(b, a)) return true;
   if (x.cut(i) && b.starts_with(a)) return true;
   if (y.cut(j) && a.starts_with(b)) return true;
-  return share_a_group(x.groups_of(i, table), y.groups_of(j, table));
+  return share_a_group(x.groups[i], y.groups[j]);
 }
 
 // Kuhn's augmenting path on the agreement masks: can row take a column, moving earlier rows?
@@ -108,11 +110,11 @@ bool augment(int row, const std::uint16_t* masks, int* owner, std::uint16_t* see
 // Every name of the shorter list agrees with a name of the longer one, each with a different
 // one: "Anna" and "Maria Anna", "J. Georg" and "Johann Georg", but not "Johann Georg" and
 // "Johann Michael" (brothers are often named so).
-bool lists_agree(NameList& fewer, NameList& more, const GivenNameTable& table) {
+bool lists_agree(const NameList& fewer, const NameList& more) {
   std::uint16_t masks[FoldedNames::kMostNames] = {};
   for (int i = 0; i < fewer.folded.count; ++i) {
     for (int j = 0; j < more.folded.count; ++j) {
-      if (names_agree(fewer, i, more, j, table)) masks[i] |= static_cast<std::uint16_t>(1u << j);
+      if (names_agree(fewer, i, more, j)) masks[i] |= static_cast<std::uint16_t>(1u << j);
     }
     if (masks[i] == 0) return false;
   }
@@ -127,16 +129,28 @@ bool lists_agree(NameList& fewer, NameList& more, const GivenNameTable& table) {
 
 // One name written as two ("Hans-Peter" and "Hanspeter", "Maria Anna" and "Marianne"): the
 // names run together compare as one.
-bool joined_agree(const NameList& x, const NameList& y, const GivenNameTable& table) {
-  const auto joined = [](const NameList& list) {
-    const FoldedNames::Name& first = list.folded.names[0];
-    const FoldedNames::Name& last = list.folded.names[list.folded.count - 1];
-    // The folded names lie one after the other, with nothing between them.
-    return std::string_view(list.folded.letters + first.start, last.start + last.length - first.start);
-  };
-  const std::string_view a = joined(x);
-  const std::string_view b = joined(y);
-  return a == b || share_a_group(table.groups_of(a), table.groups_of(b));
+bool joined_agree(const NameList& x, const NameList& y) {
+  return x.joined() == y.joined() || share_a_group(x.joined_groups, y.joined_groups);
+}
+
+void fold_name_list(std::string_view text, NameList* list) {
+  fold_given_names(text, kNameWidth, &list->folded);
+  list->unknown = false;
+  if (list->folded.count == 0) return;
+  const GivenNameTable& table = given_name_variants();
+  for (int i = 0; i < list->folded.count; ++i) list->groups[i] = table.groups_of(list->name(i));
+  list->joined_groups = list->folded.count > 1 ? table.groups_of(list->joined()) : list->groups[0];
+  list->unknown = names_unknown(*list);
+}
+
+FoldedTextCache<NameList>& name_cache() {
+  static FoldedTextCache<NameList> cache(&fold_name_list);
+  static int version = given_name_variants_version();
+  if (version != given_name_variants_version()) {  // the groups looked up are gone
+    cache.clear();
+    version = given_name_variants_version();
+  }
+  return cache;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -181,27 +195,33 @@ bool some_part_shared(const FoldedPlace& x, const FoldedPlace& y) {
   return false;
 }
 
+void fold_place_field(std::string_view text, FoldedPlace* place) { fold_place(text, kPlaceWidth, place); }
+
+FoldedTextCache<FoldedPlace>& place_cache() {
+  static FoldedTextCache<FoldedPlace> cache(&fold_place_field);
+  return cache;
+}
+
 }  // namespace
 
 Evidence given_names_agree(const char* first, const char* second) {
   if (first[0] == '\0' || second[0] == '\0') return Evidence::undecided;
-  NameList x;
-  NameList y;
-  fold_given_names(first, kNameWidth, &x.folded);
-  fold_given_names(second, kNameWidth, &y.folded);
-  if (x.folded.count == 0 || y.folded.count == 0 || names_unknown(x) || names_unknown(y)) return Evidence::undecided;
-  const GivenNameTable& table = given_name_variants();
-  const bool agree = x.folded.count <= y.folded.count ? lists_agree(x, y, table) : lists_agree(y, x, table);
-  if (agree || ((x.folded.count > 1 || y.folded.count > 1) && joined_agree(x, y, table))) return Evidence::holds;
+  const NameList* x;
+  const NameList* y;
+  name_cache().fold_pair(first, second, &x, &y);
+  if (x->folded.count == 0 || y->folded.count == 0 || x->unknown || y->unknown) return Evidence::undecided;
+  const bool agree = x->folded.count <= y->folded.count ? lists_agree(*x, *y) : lists_agree(*y, *x);
+  if (agree || ((x->folded.count > 1 || y->folded.count > 1) && joined_agree(*x, *y))) return Evidence::holds;
   return Evidence::fails;
 }
 
 Evidence places_agree(const char* first, const char* second) {
   if (first[0] == '\0' || second[0] == '\0') return Evidence::undecided;
-  FoldedPlace x;
-  FoldedPlace y;
-  fold_place(first, kPlaceWidth, &x);
-  fold_place(second, kPlaceWidth, &y);
+  const FoldedPlace* folded_first;
+  const FoldedPlace* folded_second;
+  place_cache().fold_pair(first, second, &folded_first, &folded_second);
+  const FoldedPlace& x = *folded_first;
+  const FoldedPlace& y = *folded_second;
   if (x.count == 0 || y.count == 0) return Evidence::undecided;
   const FoldedPlace& fewer = x.count <= y.count ? x : y;
   const FoldedPlace& more = x.count <= y.count ? y : x;

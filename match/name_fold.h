@@ -16,7 +16,7 @@
 // abbreviated ("J.G." is two abbreviated names, J and G; "Wm." is WM, abbreviated).
 struct FoldedNames {
   static constexpr int kMostNames = 12;  // later names are left out
-  static constexpr int kRoom = 128;      // bytes of text read; the rest is left out
+  static constexpr int kRoom = 64;       // bytes of text read; the rest is left out
 
   struct Name {
     std::uint8_t start;
@@ -37,7 +37,7 @@ struct FoldedNames {
 // characters becomes one blank ("St.-Georgen" is ST GEORGEN); empty parts are left out.
 struct FoldedPlace {
   static constexpr int kMostParts = 12;
-  static constexpr int kRoom = 128;
+  static constexpr int kRoom = 64;
 
   struct Part {
     std::uint8_t start;
