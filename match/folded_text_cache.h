@@ -36,10 +36,12 @@ class FoldedTextCache {
   // Forgets every text (the folded forms refer to something that changed).
   void clear() { slots_.reset(); }
 
- private:
   static constexpr std::size_t kSlots = 1 << 12;
   static constexpr std::size_t kLongestText = 47;
+  // The slot a text is kept in.
+  static std::size_t slot_of(std::string_view text) { return hash_of(text) & (kSlots - 1); }
 
+ private:
   struct Slot {
     std::uint64_t hash = 0;
     std::uint8_t length = 0;
