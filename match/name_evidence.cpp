@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -41,9 +40,10 @@ struct NameList {
 
 // Words that stand for a name nobody knew ("NN", "N.N.", "Unknown" ...): no evidence either way.
 bool names_unknown(const NameList& list) {
-  static constexpr std::string_view kUnknown[] = {"NN",     "UNKNOWN",  "UNK",       "UNBEKANNT",   "INCONNU", "INCONNUE",
-                                                  "ONBEKEND", "IGNOTO", "IGNOTA",  "SCONOSCIUTO", "DESCONOCIDO",
-                                                  "DESCONHECIDO", "NIEZNANY", "NEZNAMY", "ISMERETLEN", "OKAND"};
+  static constexpr std::string_view kUnknown[] = {
+      "NN", "UNKNOWN", "UNK", "UNBEKANNT", "INCONNU", "INCONNUE", "ONBEKEND", "IGNOTO", "IGNOTA",
+      "SCONOSCIUTO", "DESCONOCIDO", "DESCONHECIDO", "NIEZNANY", "NEZNAMY", "ISMERETLEN", "OKAND",
+  };
   bool only_n = true;  // "N." alone may be an initial; "N. N." is not
   for (int i = 0; i < list.folded.count; ++i) {
     const std::string_view name = list.name(i);
