@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "match/given_name_table.h"
@@ -221,6 +222,20 @@ TEST_F(GivenNameTableFile, AMissingFileMeansNoVariants) {
   EXPECT_EQ(table.group_count(), 0);
   EXPECT_EQ(table.name_count(), 0u);
   EXPECT_TRUE(table.groups_of("JOHANN").empty());
+}
+
+TEST(ShippedGivenNameTable, EveryLineIsAGroup) {
+  // A line whose names all fold to one name ("Hans-Peter Hanspeter") would add nothing.
+  std::ifstream file(KINFOLD_DATA "/given-names");
+  ASSERT_TRUE(file);
+  int line_number = 0;
+  for (std::string line; std::getline(file, line);) {
+    ++line_number;
+    if (line.empty() || line[0] == '#') continue;
+    GivenNameTable table;
+    table.add_line(line);
+    EXPECT_EQ(table.group_count(), 1) << "line " << line_number << ": " << line;
+  }
 }
 
 TEST(ShippedGivenNameTable, NoManIsAWoman) {
