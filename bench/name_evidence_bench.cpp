@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "match/given_name_table.h"
@@ -62,6 +64,20 @@ void BM_GivenNamesAgree(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 BENCHMARK(BM_GivenNamesAgree);
+
+// Every text new to the cache: the cost of folding both and looking their names up.
+void BM_GivenNamesAgreeUnseen(benchmark::State& state) {
+  load_table();
+  std::vector<std::string> texts;
+  for (int i = 0; i < 100'000; ++i) texts.push_back(std::string(kGivenNames[i % std::size(kGivenNames)]) + " " + std::to_string(i));
+  std::size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(given_names_agree(texts[next].c_str(), texts[texts.size() - 1 - next].c_str()));
+    if (++next == texts.size()) next = 0;
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_GivenNamesAgreeUnseen);
 
 void BM_PlacesAgree(benchmark::State& state) {
   const auto pairs = every_pair(kPlaces);
