@@ -3,7 +3,8 @@
 // Writes the pair of person databases the compare benchmark runs on into DIR (made if missing):
 // yourDB.STD/.hsh/.SRT and theirDB.STD/.hsh/.SRT with PERSONS persons each, OVERLAP (default
 // 0.1) being the share of their persons that re-enter persons of yours. DIR/rules is a copy of
-// RULES when it is given, else a default rules file. Then `kinfold-cli compare` run in DIR
+// RULES when it is given (with the given-names file beside it, if there is one), else a default
+// rules file. Then `kinfold-cli compare` run in DIR
 // compares them, and the output tells how many pairs the compare will score.
 
 #include <unistd.h>
@@ -78,6 +79,13 @@ int main(int argc, char** argv) {
     fs::copy_file(rules, "rules", fs::copy_options::overwrite_existing, error);
     if (error) {
       std::fprintf(stderr, "bench_make_databases: cannot copy %s: %s\n", rules.c_str(), error.message().c_str());
+      return 1;
+    }
+    // The given-name variants that g= consults ship beside the rules.
+    const fs::path variants = rules.parent_path() / "given-names";
+    if (fs::exists(variants, error)) fs::copy_file(variants, "given-names", fs::copy_options::overwrite_existing, error);
+    if (error) {
+      std::fprintf(stderr, "bench_make_databases: cannot copy %s: %s\n", variants.c_str(), error.message().c_str());
       return 1;
     }
   } else if (!write_default_rules("rules")) {

@@ -46,6 +46,15 @@ check "and no staged report" "" "$(ls Out.STD.new Out.STD.jnl 2>/dev/null)"
 printf '10:A.Surname B.surname s=\r\n' >rules
 check "unknown keyword" "Lookup failed." "$("$cli" compare 2>&1 >/dev/null)"
 
+# g= weighs given names: without a given-names file beside rules, John and Johann are two
+# names; with the shipped one they are one name.
+printf 'threshhold 50\r\n50:A.surname B.surname s=\r\n30:A.givenName B.givenName g=\r\n' >rules
+"$cli" compare >/dev/null 2>&1
+check "g= without given-names" "80 50" "$(grep -o 'Score: [0-9]*' Out.STD | cut -c8- | xargs)"
+cp "$data/given-names" .
+"$cli" compare >/dev/null 2>&1
+check "g= with the shipped given-names" "80 80" "$(grep -o 'Score: [0-9]*' Out.STD | cut -c8- | xargs)"
+
 # The rules that ship with the program are valid.
 cp "$data/rules" rules
 "$cli" compare >/dev/null 2>&1

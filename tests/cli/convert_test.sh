@@ -16,7 +16,7 @@ check "the missing file is named" 'kinfold-cli match: the file "km.grm" is not i
   "$("$cli" match "$yours" "$theirs" 2>&1 >/dev/null)"
 check "nothing written" "" "$(ls)"
 
-cp "$data/km.grm" "$data/rules" "$data/submit" .
+cp "$data/km.grm" "$data/rules" "$data/given-names" "$data/submit" .
 report=$("$cli" match "$yours" "$theirs" | tr -d '\r')
 check "match exit status" 0 $?
 check "the twelve shared persons are reported" 12 "$(grep -c 'Score' <<<"$report")"

@@ -26,7 +26,7 @@ make_gedcom() {  # make_gedcom PERSONS FIRST_NAME_SUFFIX
 
 fresh_folder() {  # a folder with the program's files and a database of 20 persons
   rm -rf "$work/f" && mkdir "$work/f" && cd "$work/f" || exit 1
-  cp "$data/km.grm" "$data/rules" "$data/submit" .
+  cp "$data/km.grm" "$data/rules" "$data/given-names" "$data/submit" .
   make_gedcom 20 a >small.ged
   "$cli" convert your small.ged --new >/dev/null || echo "setup failed"
 }

@@ -10,7 +10,7 @@ cli=$2
 data=$3
 . "$(dirname "$0")/tmux_driver.sh"
 enter_work_dir
-cp "$data"/km.grm "$data"/rules "$data"/submit "$data"/KINFOLD.HLP .
+cp "$data"/km.grm "$data"/rules "$data"/given-names "$data"/submit "$data"/KINFOLD.HLP .
 
 # gedcom PERSONS "SURNAME...": a GEDCOM file of persons with those surnames in turn, eight given
 # names and birth years that seldom agree.
@@ -34,7 +34,7 @@ gedcom 60000 "Huber Bauer Wagner Maier Koch Weber Schmid Gruber" >big.ged
 "$cli" convert your yours.ged --new >/dev/null
 "$cli" convert their theirs.ged --new >/dev/null
 mkdir reference
-cp rules yourDB.* theirDB.* reference/
+cp rules given-names yourDB.* theirDB.* reference/
 (cd reference && "$cli" compare >/dev/null)
 
 field() { screen | grep -a "$1" | head -n 1; }

@@ -17,7 +17,7 @@ table() { "$cli" table "$1" | grep -v '^file_handle:'; }
 
 prepare() {  # prepare DIR: a working folder with what the program reads
   mkdir -p "$1"
-  cp "$data"/km.grm "$data"/rules "$data"/submit "$data"/KINFOLD.HLP "$1"
+  cp "$data"/km.grm "$data"/rules "$data"/given-names "$data"/submit "$data"/KINFOLD.HLP "$1"
 }
 
 start() {  # start: the program in the current folder, its About box closed, the compare dialog open
@@ -36,7 +36,7 @@ road() {  # road NAME YOUR-FILE THEIR-FILE (both in the current folder)
   local name=$1 here
   here=$(pwd -P)
   mkdir reference
-  (cd reference && cp ../km.grm ../rules ../submit . && "$cli" match "$here/$2" "$here/$3" >/dev/null)
+  (cd reference && cp ../km.grm ../rules ../given-names ../submit . && "$cli" match "$here/$2" "$here/$3" >/dev/null)
   start
   choose M-y "$2"
   expect_screen "$name: your file's path over YOUR RECORDS" "/$2"
