@@ -46,6 +46,12 @@ bool write_rules(const char* path, const std::string& wanted) {
   std::error_code error;
   std::filesystem::copy_file(wanted, path, std::filesystem::copy_options::overwrite_existing, error);
   if (error) std::fprintf(stderr, "bench_compare: cannot copy %s: %s\n", wanted.c_str(), error.message().c_str());
+  // The given-name variants that g= consults ship beside the rules.
+  const auto variants = std::filesystem::path(wanted).parent_path() / "given-names";
+  std::error_code ignored;
+  if (std::filesystem::exists(variants, ignored)) {
+    std::filesystem::copy_file(variants, "given-names", std::filesystem::copy_options::overwrite_existing, ignored);
+  }
   return !error;
 }
 

@@ -9,7 +9,8 @@
 
 namespace {
 
-// A key: its kind in the top byte, a year below it, a name code in the low 32 bits.
+// A key: its kind in the top byte, a year (or a given name's tag) below it, a name code in the
+// low 32 bits.
 enum KeyKind : std::uint64_t {
   kWomansSurname = 1,   // a woman's own surname (the one her line is filed under)
   kHusbandsSurname = 2,  // the surname of one of a woman's husbands
@@ -35,6 +36,14 @@ std::string_view first_word(const char* text) {
 }
 
 bool is_woman(const PersonSummary& person) { return person.sex[0] == 'F' || person.sex[0] == 'f'; }
+
+// The surname keys carry the first given name too: every woman married into a family would
+// otherwise be a candidate of every woman born into it, a third more pairs to score for very few
+// more found. 16 bits of the given name's code; 0 for a woman without one.
+int given_name_tag(const PersonSummary& person) {
+  std::uint32_t code = 0;
+  return name_key(first_word(person.givenName), &code) ? static_cast<int>(code % 65521 + 1) : 0;
+}
 
 // Skips the line end (and stray NUL bytes) in front of the next line: false at the end of the file.
 bool at_next_line(std::FILE* file) {
@@ -82,9 +91,10 @@ void OtherKeyIndex::build(std::FILE* their_file) {
     const PersonSummary& person = line.summary;
     std::uint32_t code = 0;
     if (is_woman(person)) {
-      if (name_key(person.surname, &code)) file(make_key(kWomansSurname, 0, code), offset);
+      const int tag = given_name_tag(person);
+      if (name_key(person.surname, &code)) file(make_key(kWomansSurname, tag, code), offset);
       for (int i = 0; i < line.counts.marriages; ++i) {
-        if (name_key(person.marriages[i].spouseSurname, &code)) file(make_key(kHusbandsSurname, 0, code), offset);
+        if (name_key(person.marriages[i].spouseSurname, &code)) file(make_key(kHusbandsSurname, tag, code), offset);
       }
     }
     const int year = key_year(person.birthDate);
@@ -100,9 +110,10 @@ std::vector<std::int32_t> OtherKeyIndex::candidates(const PersonSummary& your, c
   };
   std::uint32_t code = 0;
   if (is_woman(your)) {
-    if (name_key(your.surname, &code)) take(make_key(kHusbandsSurname, 0, code));
+    const int tag = given_name_tag(your);
+    if (name_key(your.surname, &code)) take(make_key(kHusbandsSurname, tag, code));
     for (int i = 0; i < counts.marriages; ++i) {
-      if (name_key(your.marriages[i].spouseSurname, &code)) take(make_key(kWomansSurname, 0, code));
+      if (name_key(your.marriages[i].spouseSurname, &code)) take(make_key(kWomansSurname, tag, code));
     }
   }
   const int year = key_year(your.birthDate);

@@ -6,7 +6,8 @@
 // under keys made of what a summary line holds, so that a database needs no other index and
 // `reindex` rebuilds all there is:
 //   - a woman under her husband's surname: your woman's surname against the surnames of their
-//     women's husbands, and your woman's husbands' surnames against their women's surnames;
+//     women's husbands, and your woman's husbands' surnames against their women's surnames, each
+//     together with the code of her first given name;
 //   - anyone under the code of the first given name and the birth year, your year give or take
 //     one (a year written differently, a date a year off).
 // The keys are made once per compare from their .STD file and kept in memory.
