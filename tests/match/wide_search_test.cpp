@@ -101,7 +101,8 @@ TEST_F(WideSearchTest, FindsPersonsWithoutASharedSurnameCodeAndScoresEachPairOnc
   write_database("theirDB", {
                                 {"T1", "2", "HANOVER", "Victoria Alexandrina", "F", "1820"},  // a year on
                                 {"T2", "2", "COBURG", "Victoria", "F", "1822"},               // three years on
-                                {"T3", "2", "SMITH", "Polly", "F", "1851"},  // under her husband's name
+                                {"T3", "2", "SMITH", "Maria", "F", "1851"},  // under her husband's name
+                                {"T8", "2", "SMITH", "Ellen", "F", "1850"},  // the same, but another woman
                                 {"T4", "2", "SMYTH", "Johann", "M", "1801"},  // surname and given name + year
                                 {"T5", "1", "WINDSOR", "Victoria", "F", "1819"},  // your own conversion run
                                 {"T6", "2", "SMITH", "John", "M", "1850"},  // a man: not under her husband's name
@@ -110,13 +111,14 @@ TEST_F(WideSearchTest, FindsPersonsWithoutASharedSurnameCodeAndScoresEachPairOnc
   const char kEveryCandidate[] = "threshhold 0\r\n1:A.sex B.sex =\r\n";
   using Pairs = std::vector<std::pair<std::string, std::string>>;
   // Schmidt, Smith and Smyth code alike.
-  const Pairs by_surname = {{"Y3", "T6"}, {"Y3", "T4"}, {"Y3", "T3"}};
+  const Pairs by_surname = {{"Y3", "T6"}, {"Y3", "T4"}, {"Y3", "T8"}, {"Y3", "T3"}};
   EXPECT_EQ(compare(kEveryCandidate), by_surname);
   // The surname index's candidates first, in its order; then the others, in file order. Johann
   // Smyth, found by his surname and by given name and year, and Anna Meyer, by her husband's
-  // surname and by given name and year, are scored once.
+  // surname and by given name and year, are scored once. A woman is found under a husband's
+  // surname only with a first given name that codes like hers (Maria, not Ellen).
   EXPECT_EQ(compare((std::string("widesearch\r\n") + kEveryCandidate).c_str()),
-            (Pairs{{"Y1", "T1"}, {"Y2", "T3"}, {"Y3", "T6"}, {"Y3", "T4"}, {"Y3", "T3"}, {"Y4", "T7"}}));
+            (Pairs{{"Y1", "T1"}, {"Y2", "T3"}, {"Y3", "T6"}, {"Y3", "T4"}, {"Y3", "T8"}, {"Y3", "T3"}, {"Y4", "T7"}}));
 }
 
 TEST(KeyYear, IsTheFirstNumberOfThreeOrFourDigits) {
