@@ -119,6 +119,10 @@ TEST_F(WideSearchTest, FindsPersonsWithoutASharedSurnameCodeAndScoresEachPairOnc
   // surname only with a first given name that codes like hers (Maria, not Ellen).
   EXPECT_EQ(compare((std::string("widesearch\r\n") + kEveryCandidate).c_str()),
             (Pairs{{"Y1", "T1"}, {"Y2", "T3"}, {"Y3", "T6"}, {"Y3", "T4"}, {"Y3", "T8"}, {"Y3", "T3"}, {"Y4", "T7"}}));
+  // With bestonly the pairs the wide search finds take part in the choice: Mary Baker keeps Maria
+  // Smith, whom Johann Schmidt's surname also reaches (at a lower score, the sexes differing).
+  EXPECT_EQ(compare((std::string("widesearch\r\nbestonly\r\n") + kEveryCandidate).c_str()),
+            (Pairs{{"Y1", "T1"}, {"Y2", "T3"}, {"Y3", "T6"}, {"Y4", "T7"}}));
 }
 
 TEST(KeyYear, IsTheFirstNumberOfThreeOrFourDigits) {
