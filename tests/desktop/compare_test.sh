@@ -50,9 +50,9 @@ road() {  # road NAME YOUR-FILE THEIR-FILE (both in the current folder)
   check "$name: the report is kinfold-cli's" "$(without_date reference/Out.STD | md5sum)" "$(without_date Out.STD | md5sum)"
   check "$name: the report keeps one date line" 1 "$(diff <(without_date Out.STD) Out.STD | grep -c '^>')"
   send F3
-  sleep 0.3
+  settle  # the dialog in front, its keys its own, however busy the machine
   send Escape
-  settle
+  wait_gone 'Choose Two GEDCOM Files'
   check "$name: Esc closes the compare dialog" 0 "$(screen | grep -c 'Choose Two GEDCOM Files')"
   check "$name: and both databases' files" 0 "$(open_files_named '(your|their)DB\.')"
   for file in yourDB.STD yourDB.SRT theirDB.STD theirDB.SRT; do

@@ -39,6 +39,15 @@ expect_screen() {  # expect_screen NAME TEXT: the screen shows TEXT (waiting for
   fi
 }
 
+wait_gone() {  # wait_gone TEXT: wait (up to 10 s) until the screen no longer shows TEXT
+  local deadline=$((SECONDS + 10))
+  while ((SECONDS < deadline)); do
+    screen | grep -qF -- "$1" || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 check() {  # check NAME EXPECTED ACTUAL
   [ "$2" == "$3" ] || { printf 'FAIL %s\n--- expected\n%s\n--- actual\n%s\n' "$1" "$2" "$3"; failures=$((failures + 1)); }
 }
