@@ -45,18 +45,6 @@ int given_name_tag(const PersonSummary& person) {
   return name_key(first_word(person.givenName), &code) ? static_cast<int>(code % 65521 + 1) : 0;
 }
 
-// Skips the line end (and stray NUL bytes) in front of the next line: false at the end of the file.
-bool at_next_line(std::FILE* file) {
-  for (;;) {
-    const int c = std::getc(file);
-    if (c == EOF) return false;
-    if (c != '\r' && c != '\n' && c != '\0') {
-      std::ungetc(c, file);
-      return true;
-    }
-  }
-}
-
 }  // namespace
 
 int key_year(const char* date) {
@@ -83,7 +71,7 @@ void OtherKeyIndex::build(std::FILE* their_file) {
   offsets_.clear();
   if (std::fseek(their_file, 0, SEEK_SET) != 0) return;
   ParsedSummaryLine line;
-  while (at_next_line(their_file)) {
+  while (at_next_summary_line(their_file)) {
     const long at = std::ftell(their_file);
     parse_summary_line(their_file, &line);
     if (line.stage != ParsedSummaryLine::kWhole) break;

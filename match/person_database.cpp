@@ -82,18 +82,6 @@ std::vector<unsigned char> read_whole(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Skips the line end (and stray NUL bytes) in front of the next line: false at the end of the file.
-bool at_next_line(std::FILE* file) {
-  for (;;) {
-    const int c = std::getc(file);
-    if (c == EOF) return false;
-    if (c != '\r' && c != '\n' && c != '\0') {
-      std::ungetc(c, file);
-      return true;
-    }
-  }
-}
-
 [[noreturn]] void damaged(const DatabaseFiles& files, const std::string& path, const std::string& why) {
   database_fatal(path + " " + why + ": " + reindex_advice(files.base));
 }
@@ -195,7 +183,7 @@ long check_database(const DatabaseFiles& files) {
   SummaryCounts counts{};
   SummarySelection selection{};
   long persons = 0;
-  while (at_next_line(lines)) {
+  while (at_next_summary_line(lines)) {
     const long offset = std::ftell(lines);
     if (!read_summary_line(lines, &summary, &counts, SummaryReadMode::Sequential, &selection)) break;
     const std::uint32_t code = surname_code_key(surname_code(summary.surname));
@@ -236,7 +224,7 @@ long reindex_database(const DatabaseFiles& files) {
     PersonSummary summary{};
     SummaryCounts counts{};
     SummarySelection selection{};
-    while (at_next_line(lines)) {
+    while (at_next_summary_line(lines)) {
       const long offset = std::ftell(lines);
       if (!read_summary_line(lines, &summary, &counts, SummaryReadMode::Sequential, &selection)) break;
       surname_index_add(&index, static_cast<std::int32_t>(offset), summary.surname);

@@ -207,3 +207,14 @@ const ParsedSummaryLine* SummaryLineCache::line_at(std::FILE* file, std::int64_t
   }
   return &slot->line;
 }
+
+bool at_next_summary_line(std::FILE* file) {
+  for (;;) {
+    const int c = std::getc(file);
+    if (c == EOF) return false;
+    if (c != '\r' && c != '\n' && c != '\0') {
+      std::ungetc(c, file);
+      return true;
+    }
+  }
+}

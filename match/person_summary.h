@@ -134,6 +134,10 @@ class SummaryLineCache {
   std::vector<std::unique_ptr<Slot>> slots_;  // direct-mapped by offset, filled as needed
 };
 
+// Skips the line end (and stray NUL bytes) in front of the next summary line: false at the end of
+// the file. A reader that indexes lines by where they begin calls it before taking the position.
+bool at_next_summary_line(std::FILE* file);
+
 // Reads the next person: in file order (sequential), or the next line their database's index
 // holds under the wanted code whose submitter is not the excluded one (keyed; through the cache
 // when one is given, which must belong to this file). False at the end, or when the line is cut
