@@ -11,6 +11,8 @@
 
 namespace {
 
+using test_support::write_text;
+
 std::string g_log;
 std::int16_t g_result = 99;
 
@@ -25,10 +27,6 @@ std::int16_t log_action(GedNode* data, const char* text) {
 std::int16_t log_whole_text(GedNode*, const char* text) {
   g_log += std::string("[") + text + "] ";
   return 99;
-}
-
-void write_text(const char* path, const std::string& text) {
-  test_support::write_bytes(path, test_support::Bytes(text.begin(), text.end()));
 }
 
 class GrammarTest : public test_support::TempDirTest {

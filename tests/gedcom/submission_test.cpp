@@ -11,14 +11,8 @@
 
 namespace {
 
-std::string read_text(const char* path) {
-  const test_support::Bytes bytes = test_support::read_bytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-void write_text(const char* path, const std::string& text) {
-  test_support::write_bytes(path, test_support::Bytes(text.begin(), text.end()));
-}
+using test_support::write_text;
+using test_support::read_text;
 
 // A submit file: 534 bytes of header, the counter field, and a trailer line.
 std::string template_with(const std::string& counter) {

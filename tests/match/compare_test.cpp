@@ -15,14 +15,8 @@
 
 namespace {
 
-void write_text(const char* path, const std::string& text) {
-  test_support::write_bytes(path, test_support::Bytes(text.begin(), text.end()));
-}
-
-std::string read_text(const char* path) {
-  const test_support::Bytes bytes = test_support::read_bytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
+using test_support::write_text;
+using test_support::read_text;
 
 struct Person {
   const char* surname;

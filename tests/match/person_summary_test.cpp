@@ -11,6 +11,8 @@
 
 namespace {
 
+using test_support::write_text;
+
 using test_support::read_bytes;
 
 void set(char* field, const char* text) { std::strcpy(field, text); }
@@ -50,10 +52,6 @@ const char kAnnaLine[] =
 std::string bytes_of(const char* path) {
   const test_support::Bytes bytes = read_bytes(path);
   return std::string(bytes.begin(), bytes.end());
-}
-
-void write_text(const char* path, const std::string& text) {
-  test_support::write_bytes(path, test_support::Bytes(text.begin(), text.end()));
 }
 
 bool is_cleared(const PersonSummary& s) {

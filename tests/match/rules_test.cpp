@@ -10,9 +10,7 @@
 
 namespace {
 
-void write_text(const char* path, const std::string& text) {
-  test_support::write_bytes(path, test_support::Bytes(text.begin(), text.end()));
-}
+using test_support::write_text;
 
 class RuleFileTest : public test_support::TempDirTest {
  protected:

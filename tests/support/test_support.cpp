@@ -12,6 +12,13 @@
 
 namespace test_support {
 
+void write_text(const char* path, const std::string& text) { write_bytes(path, Bytes(text.begin(), text.end())); }
+
+std::string read_text(const char* path) {
+  const Bytes bytes = read_bytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 namespace {
 
 std::vector<int> g_errors;

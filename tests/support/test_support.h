@@ -17,6 +17,10 @@ Bytes read_bytes(const std::string& path);
 void write_bytes(const std::string& path, const Bytes& bytes);
 bool file_exists(const std::string& path);
 
+// The same, for text.
+void write_text(const char* path, const std::string& text);
+std::string read_text(const char* path);
+
 // The names in the current directory that start with a prefix.
 std::vector<std::string> files_starting_with(const std::string& prefix);
 
