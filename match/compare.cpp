@@ -10,10 +10,10 @@
 
 #include "app/message_sink.h"
 #include "gedlib/ged_file.h"
-#include "gedlib/paged_reader.h"
 #include "match/best_pairs.h"
 #include "match/other_keys.h"
 #include "match/rules.h"
+#include "match/their_persons.h"
 
 namespace {
 
@@ -76,52 +76,77 @@ std::string today() {
 }
 
 // "%s %s" of the given name and the surname, put together by hand: it runs for every candidate.
-void post_name(const PersonSummary& person, MessageChannel channel) {
-  char text[sizeof person.givenName + sizeof person.surname];
-  const std::size_t given = std::strlen(person.givenName);
-  std::memcpy(text, person.givenName, given);
+void post_name(const char* given_name, const char* surname, MessageChannel channel) {
+  char text[summary_width::kGivenName + summary_width::kSurname + 2];
+  const std::size_t given = std::strlen(given_name);
+  std::memcpy(text, given_name, given);
   text[given] = ' ';
-  std::strcpy(text + given + 1, person.surname);
+  std::strcpy(text + given + 1, surname);
   post_message(text, channel);
 }
 
+void post_name(const PersonRecord& person, MessageChannel channel) {
+  post_name(person.single(PersonRecord::kGivenName), person.single(PersonRecord::kSurname), channel);
+}
+
+void report_records(const PersonSummary& your, const PersonRecord& their, std::int16_t score) {
+  auto summary = std::make_unique<PersonSummary>();
+  their.to_summary(summary.get());
+  report_pair(&your, summary.get(), score);
+}
+
 // With bestonly the pairs are chosen only once every pair is scored; the persons of the pairs kept
-// are then read again from where their lines begin.
+// are then read again: yours from where their lines begin, theirs from memory.
 void reread_line(std::FILE* file, std::int64_t offset, ParsedSummaryLine* line) {
   if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0) post_message("Seek Error", mcFatal);
   parse_summary_line(file, line);
 }
 
-void report_best_pairs(const std::vector<FoundPair>& found, std::FILE* your_file, std::FILE* their_lines) {
+void report_best_pairs(const std::vector<FoundPair>& found, std::FILE* your_file, std::FILE* their_file,
+                       const TheirPersons& their_persons) {
   auto your = std::make_unique<ParsedSummaryLine>();
   auto their = std::make_unique<ParsedSummaryLine>();
   for (const std::size_t at : choose_best_pairs(found)) {
     reread_line(your_file, found[at].your_offset, your.get());
-    reread_line(their_lines, found[at].their_offset, their.get());
-    report_pair(&your->summary, &their->summary, found[at].score);
+    if (const PersonRecord* record = their_persons.at(found[at].their_offset)) {
+      report_records(your->summary, *record, found[at].score);
+    } else {
+      reread_line(their_file, found[at].their_offset, their.get());
+      report_pair(&your->summary, &their->summary, found[at].score);
+    }
+  }
+}
+
+// What one compare scores with: the rules, and how a pair that reaches the threshold is kept.
+struct Scoring {
+  RuleSet& rules;
+  GedHashTable* keywords;
+  std::vector<FoundPair>* found;  // with bestonly: the pairs to choose from once all are scored
+};
+
+void score_candidate(Scoring& scoring, const PersonSummary& your_summary, const PersonRecord& your,
+                     std::int64_t your_offset, const PersonRecord& their, std::int32_t their_offset) {
+  post_name(their, mcTheirRelative);
+  std::int16_t score = 0;
+  if (!score_reaches_threshold(&scoring.rules, scoring.keywords, your, their, &score)) return;
+  if (scoring.found != nullptr) {
+    scoring.found->push_back({your_offset, their_offset, score});
+  } else {
+    report_records(your_summary, their, score);
   }
 }
 
 // Scores your person against their persons found under the wide search's keys, each once: those
 // whose surname codes like yours came from the surname index already, and those of your
-// person's own conversion run are never offered. With bestonly (found not null) the pairs that
-// reach the threshold are kept for the choice instead of reported.
-void score_other_candidates(const OtherKeyIndex& keys, std::FILE* their_lines, SummaryLineCache* cache,
-                            RuleSet& rules, GedHashTable* keywords, const PersonSummary& your,
-                            const SummaryCounts& your_counts, const SummarySelection& selection,
-                            std::int64_t your_offset, std::vector<FoundPair>* found) {
-  for (const std::int32_t offset : keys.candidates(your, your_counts)) {
-    const ParsedSummaryLine* line = cache->line_at(their_lines, offset);
-    if (line == nullptr || line->stage != ParsedSummaryLine::kWhole) continue;
-    if (line->code == selection.wanted_code || line->submitter == selection.excluded_submitter) continue;
-    post_name(line->summary, mcTheirRelative);
-    const std::int16_t score = score_pair(&rules, keywords, &your, your_counts, &line->summary, line->counts);
-    if (score < rules.threshold) continue;
-    if (found != nullptr) {
-      found->push_back({your_offset, offset, score});
-    } else {
-      report_pair(&your, &line->summary, score);
-    }
+// person's own conversion run are never offered.
+void score_other_candidates(const OtherKeyIndex& keys, const TheirPersons& their_persons, Scoring& scoring,
+                            const PersonSummary& your_summary, const SummaryCounts& your_counts,
+                            const PersonRecord& your, const SummarySelection& selection, std::int64_t your_offset) {
+  for (const std::int32_t offset : keys.candidates(your_summary, your_counts)) {
+    const PersonRecord* their = their_persons.at(offset);
+    if (their == nullptr) continue;
+    if (their->code() == selection.wanted_code || their->submitter() == selection.excluded_submitter) continue;
+    score_candidate(scoring, your_summary, your, your_offset, *their, offset);
   }
 }
 
@@ -216,52 +241,41 @@ int compare_databases(const char* report_path, const char* your_path, const char
   RuleSet rules;
   read_rule_file(&rules, default_threshold, rules_path);
 
+  // Their persons are read once into memory: the index offers each again for every person of
+  // yours with that surname code.
+  TheirPersons their_persons;
+  their_persons.load(their_file);
   OtherKeyIndex other_keys;
-  if (rules.wide_search) other_keys.build(their_file);
-
-  // Their lines are read from wherever the index points, each again for every person of yours
-  // with that surname code: through a page cache, not straight from the file.
-  PagedReader their_pages(fileno(their_file));
-  std::FILE* their_lines = open_paged_stream(&their_pages);
-  if (their_lines == nullptr) their_lines = their_file;
+  if (rules.wide_search) other_keys.build(their_persons);
 
   if (std::fseek(your_file, 0, SEEK_SET) != 0) post_message("Seek Error", mcFatal);
-  SummaryLineCache their_cache;
-  PersonSummary your{};
-  PersonSummary their{};
+  auto your_summary = std::make_unique<PersonSummary>();
+  PersonRecordBuffer your_record;
   SummaryCounts your_counts{};
-  SummaryCounts their_counts{};
   SummarySelection selection{};
-  std::vector<FoundPair> found;  // with bestonly: the pairs to choose from once all are scored
+  std::vector<FoundPair> found;
+  Scoring scoring{rules, &keywords, rules.best_only ? &found : nullptr};
   for (;;) {
     const std::int64_t your_offset = rules.best_only ? std::ftell(your_file) : -1;
-    if (!read_summary_line(your_file, &your, &your_counts, SummaryReadMode::Sequential, &selection)) break;
+    if (!read_summary_line(your_file, your_summary.get(), &your_counts, SummaryReadMode::Sequential, &selection)) break;
+    const PersonRecord& your = your_record.hold(*your_summary, your_counts, selection.wanted_code, selection.excluded_submitter);
     post_name(your, mcYourRelative);
     char percent[24];
     const long long done = your_length > 0 ? std::ftell(your_file) * 100LL / your_length : 100;
     format_text(percent, "%lld", done);
     post_message(percent, mcPercent);
-    while (read_summary_line(their_lines, &their, &their_counts, SummaryReadMode::Keyed, &selection, &their_cache)) {
-      post_name(their, mcTheirRelative);
-      const std::int16_t score = score_pair(&rules, &keywords, &your, your_counts, &their, their_counts);
-      if (score < rules.threshold) continue;
-      if (rules.best_only) {
-        found.push_back({your_offset, selection.taken_offset, score});
-      } else {
-        report_pair(&your, &their, score);
-      }
+    while (const PersonRecord* their = their_persons.next_keyed(their_file, &selection)) {
+      score_candidate(scoring, *your_summary, your, your_offset, *their, selection.taken_offset);
     }
     if (rules.wide_search) {
-      score_other_candidates(other_keys, their_lines, &their_cache, rules, &keywords, your, your_counts, selection,
-                             your_offset, rules.best_only ? &found : nullptr);
+      score_other_candidates(other_keys, their_persons, scoring, *your_summary, your_counts, your, selection, your_offset);
     }
   }
-  if (rules.best_only) report_best_pairs(found, your_file, their_lines);
+  if (rules.best_only) report_best_pairs(found, your_file, their_file, their_persons);
   if (!g_header_written) write_no_pair_note(rules.threshold);
   write_dash_line();
 
   gedhash_destroy(&keywords);
-  if (their_lines != their_file) std::fclose(their_lines);
   std::fclose(your_file);
   std::fclose(their_file);
   check_report_written();

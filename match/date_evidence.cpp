@@ -57,23 +57,37 @@ Evidence evidence(bool holds) { return holds ? Evidence::holds : Evidence::fails
 
 }  // namespace
 
-Evidence dates_compatible(const char* first, const char* second) {
-  const std::optional<DaySpan> a = span_of(first);
-  const std::optional<DaySpan> b = span_of(second);
+std::optional<DaySpan> date_evidence_span(const char* text) {
+  if (text[0] == '\0') return std::nullopt;
+  const std::string_view date(text);
+  if (date_looks_cut(date, static_cast<std::size_t>(summary_width::kDate))) return std::nullopt;
+  const std::optional<GedcomDate> parsed = parse_gedcom_date(date);
+  return parsed ? std::optional<DaySpan>(matching_span(*parsed)) : std::nullopt;
+}
+
+Evidence dates_compatible(const std::optional<DaySpan>& a, const std::optional<DaySpan>& b) {
   if (!a || !b) return Evidence::undecided;
   return evidence(within_years(*a, *b, 0));
 }
 
-Evidence dates_conflict(const char* first, const char* second) {
-  const std::optional<DaySpan> a = span_of(first);
-  const std::optional<DaySpan> b = span_of(second);
+Evidence dates_conflict(const std::optional<DaySpan>& a, const std::optional<DaySpan>& b) {
   if (!a || !b) return Evidence::undecided;
   return evidence(!within_years(*a, *b, kConflictYears));
 }
 
-Evidence dates_within_years(const char* first, const char* second, int years) {
-  const std::optional<DaySpan> a = span_of(first);
-  const std::optional<DaySpan> b = span_of(second);
+Evidence dates_within_years(const std::optional<DaySpan>& a, const std::optional<DaySpan>& b, int years) {
   if (!a || !b) return Evidence::undecided;
   return evidence(within_years(*a, *b, years < 0 ? 0 : years));
+}
+
+Evidence dates_compatible(const char* first, const char* second) {
+  return dates_compatible(span_of(first), span_of(second));
+}
+
+Evidence dates_conflict(const char* first, const char* second) {
+  return dates_conflict(span_of(first), span_of(second));
+}
+
+Evidence dates_within_years(const char* first, const char* second, int years) {
+  return dates_within_years(span_of(first), span_of(second), years);
 }

@@ -35,14 +35,14 @@ std::string_view first_word(const char* text) {
   return {text, std::strcspn(text, " ")};
 }
 
-bool is_woman(const PersonSummary& person) { return person.sex[0] == 'F' || person.sex[0] == 'f'; }
+bool is_woman(const char* sex) { return sex[0] == 'F' || sex[0] == 'f'; }
 
 // The surname keys carry the first given name too: every woman married into a family would
 // otherwise be a candidate of every woman born into it, a third more pairs to score for very few
 // more found. 16 bits of the given name's code; 0 for a woman without one.
-int given_name_tag(const PersonSummary& person) {
+int given_name_tag(const char* given_name) {
   std::uint32_t code = 0;
-  return name_key(first_word(person.givenName), &code) ? static_cast<int>(code % 65521 + 1) : 0;
+  return name_key(first_word(given_name), &code) ? static_cast<int>(code % 65521 + 1) : 0;
 }
 
 }  // namespace
@@ -67,26 +67,22 @@ void OtherKeyIndex::file(std::uint64_t key, std::int32_t offset) {
   if (offsets.empty() || offsets.back() != offset) offsets.push_back(offset);
 }
 
-void OtherKeyIndex::build(std::FILE* their_file) {
+void OtherKeyIndex::build(const TheirPersons& their_persons) {
   offsets_.clear();
-  if (std::fseek(their_file, 0, SEEK_SET) != 0) return;
-  ParsedSummaryLine line;
-  while (at_next_summary_line(their_file)) {
-    const long at = std::ftell(their_file);
-    parse_summary_line(their_file, &line);
-    if (line.stage != ParsedSummaryLine::kWhole) break;
-    const auto offset = static_cast<std::int32_t>(at);
-    const PersonSummary& person = line.summary;
+  for (std::size_t i = 0; i < their_persons.size(); ++i) {
+    const auto offset = static_cast<std::int32_t>(their_persons.offset(i));
+    const PersonRecord& person = their_persons.record(i);
+    const char* given_name = person.single(PersonRecord::kGivenName);
     std::uint32_t code = 0;
-    if (is_woman(person)) {
-      const int tag = given_name_tag(person);
-      if (name_key(person.surname, &code)) file(make_key(kWomansSurname, tag, code), offset);
-      for (int i = 0; i < line.counts.marriages; ++i) {
-        if (name_key(person.marriages[i].spouseSurname, &code)) file(make_key(kHusbandsSurname, tag, code), offset);
+    if (is_woman(person.single(PersonRecord::kSex))) {
+      const int tag = given_name_tag(given_name);
+      if (name_key(person.single(PersonRecord::kSurname), &code)) file(make_key(kWomansSurname, tag, code), offset);
+      for (int m = 0; m < person.counts().marriages; ++m) {
+        if (name_key(person.marriage(m, 0), &code)) file(make_key(kHusbandsSurname, tag, code), offset);
       }
     }
-    const int year = key_year(person.birthDate);
-    if (year > 0 && name_key(first_word(person.givenName), &code)) file(make_key(kGivenNameYear, year, code), offset);
+    const int year = key_year(person.single(PersonRecord::kBirthDate));
+    if (year > 0 && name_key(first_word(given_name), &code)) file(make_key(kGivenNameYear, year, code), offset);
   }
 }
 
@@ -97,8 +93,8 @@ std::vector<std::int32_t> OtherKeyIndex::candidates(const PersonSummary& your, c
     if (hit != offsets_.end()) found.insert(found.end(), hit->second.begin(), hit->second.end());
   };
   std::uint32_t code = 0;
-  if (is_woman(your)) {
-    const int tag = given_name_tag(your);
+  if (is_woman(your.sex)) {
+    const int tag = given_name_tag(your.givenName);
     if (name_key(your.surname, &code)) take(make_key(kHusbandsSurname, tag, code));
     for (int i = 0; i < counts.marriages; ++i) {
       if (name_key(your.marriages[i].spouseSurname, &code)) take(make_key(kWomansSurname, tag, code));

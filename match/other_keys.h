@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "match/person_summary.h"
+#include "match/their_persons.h"
 
 class OtherKeyIndex {
  public:
-  // Reads their .STD file from its start and files the offset of each line under its keys. The
-  // file's position is left anywhere.
-  void build(std::FILE* their_file);
+  // Files the offset of each of their lines under its keys.
+  void build(const TheirPersons& their_persons);
 
   // The offsets of their lines filed under any key of your person, each once, in file order.
   // Lines whose surname codes like your person's are among them when a key finds them: the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -94,12 +95,44 @@ std::int16_t read_number(const char* text) {
   return static_cast<std::int16_t>(value);
 }
 
+// The record's place of each single-field keyword (0-11).
+constexpr std::uint8_t kSingleFieldOf[] = {
+    PersonRecord::kSurname,    PersonRecord::kGivenName,  PersonRecord::kSex,        PersonRecord::kBirthDate,
+    PersonRecord::kBirthPlace, PersonRecord::kDeathDate,  PersonRecord::kDeathPlace, PersonRecord::kDadGvnName,
+    PersonRecord::kMomSurname, PersonRecord::kMothersMom, PersonRecord::kMothersDad, PersonRecord::kFathersMom,
+};
+static_assert(sizeof kSingleFieldOf == kwFathersMom + 1);
+
+void choose_shortcut(CompiledRule* rule) {
+  const int first = rule->tokens[0].keyword;
+  const int second = rule->tokens[1].keyword;
+  if (first > kwFathersMom || second > kwFathersMom) return;
+  switch (rule->tokens[2].keyword) {
+    case kwSoundsAlike:
+    case kwSoundsDifferent:
+      rule->first_slot = static_cast<std::int8_t>(PersonRecord::sound_slot(kSingleFieldOf[first]));
+      rule->second_slot = static_cast<std::int8_t>(PersonRecord::sound_slot(kSingleFieldOf[second]));
+      rule->shortcut = CompiledRule::Shortcut::sounds;
+      break;
+    case kwDatesCompatible:
+    case kwDatesConflict:
+    case kwDatesWithin:
+      rule->first_slot = static_cast<std::int8_t>(PersonRecord::date_slot(kSingleFieldOf[first]));
+      rule->second_slot = static_cast<std::int8_t>(PersonRecord::date_slot(kSingleFieldOf[second]));
+      rule->shortcut = CompiledRule::Shortcut::dates;
+      break;
+    default:
+      return;
+  }
+  if (rule->first_slot < 0 || rule->second_slot < 0) rule->shortcut = CompiledRule::Shortcut::none;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Tokenising. A rule is cut as strtok cuts it: the weight is the first run of characters that are
 // not colons; the tokens are the runs of non-blank characters behind the colon that ends it.
 
 CompiledRule compile(const std::string& text, GedHashTable* keywords) {
-  CompiledRule rule{false, false, 0, {}};
+  CompiledRule rule{};
   std::size_t start = text.find_first_not_of(':');
   if (start == std::string::npos) {
     rule.no_weight = true;
@@ -144,6 +177,7 @@ CompiledRule compile(const std::string& text, GedHashTable* keywords) {
     return (t.keyword >= kwSoundsAlike && t.keyword <= kwOr && t.keyword != kwNoOperation) || t.keyword > kwNot;
   };
   rule.comparison = rule.tokens.size() == 3 && is_field(rule.tokens[0]) && is_field(rule.tokens[1]) && is_binary(rule.tokens[2]);
+  if (rule.comparison) choose_shortcut(&rule);
   return rule;
 }
 
@@ -151,42 +185,17 @@ CompiledRule compile(const std::string& text, GedHashTable* keywords) {
 // Evaluation.
 
 struct Pair {
-  const PersonSummary* your;
+  const PersonRecord* your;
   SummaryCounts your_counts;
-  const PersonSummary* their;
+  const PersonRecord* their;
   SummaryCounts their_counts;
 };
 
-const char* single_field(const PersonSummary& s, int keyword) {
-  switch (keyword) {
-    case kwSurname: return s.surname;
-    case kwGivenName: return s.givenName;
-    case kwSex: return s.sex;
-    case kwBirthDate: return s.birthDate;
-    case kwBirthPlace: return s.birthPlace;
-    case kwDeathDate: return s.deathDate;
-    case kwDeathPlace: return s.deathPlace;
-    case kwDadGvnName: return s.dadGvnName;
-    case kwMomSurname: return s.momSurname;
-    case kwMothersMom: return s.mothersMom;
-    case kwMothersDad: return s.mothersDad;
-    default: return s.fathersMom;
-  }
-}
+const char* single_field(const PersonRecord& s, int keyword) { return s.single(kSingleFieldOf[keyword]); }
 
 // A field of entry i of a person's marriages (12-17) or children (18-20).
-const char* entry_field(const PersonSummary& s, int keyword, int i) {
-  switch (keyword) {
-    case kwSpouseSurname: return s.marriages[i].spouseSurname;
-    case kwSpouseGivenName: return s.marriages[i].spouseGivenName;
-    case kwMarriageDate: return s.marriages[i].marriageDate;
-    case kwMarriagePlace: return s.marriages[i].marriagePlace;
-    case kwMomInLaw: return s.marriages[i].momInLaw;
-    case kwDadInLaw: return s.marriages[i].dadInLaw;
-    case kwChGivenName: return s.children[i].chGivenName;
-    case kwChBirthDate: return s.children[i].chBirthDate;
-    default: return s.children[i].chDeathDate;
-  }
+const char* entry_field(const PersonRecord& s, int keyword, int i) {
+  return keyword <= kwDadInLaw ? s.marriage(i, keyword - kwSpouseSurname) : s.child(i, keyword - kwChGivenName);
 }
 
 // An entry field compares the two persons' entries first: the text that any of your entries
@@ -196,10 +205,15 @@ const char* matched_entry_field(const Pair& pair, int keyword, RulePerson select
   const int yours = marriage ? pair.your_counts.marriages : pair.your_counts.children;
   const int theirs = marriage ? pair.their_counts.marriages : pair.their_counts.children;
   if (yours > 0 && theirs > 0) {
+    const char* their_texts[kMaxChildren];
+    for (int j = 0; j < theirs; ++j) their_texts[j] = entry_field(*pair.their, keyword, j);
     for (int i = 0; i < yours; ++i) {
       const char* mine = entry_field(*pair.your, keyword, i);
+      const int first = folded(static_cast<unsigned char>(mine[0]));
       for (int j = 0; j < theirs; ++j) {
-        if (equal_ignoring_case(mine, entry_field(*pair.their, keyword, j))) return mine;
+        if (folded(static_cast<unsigned char>(their_texts[j][0])) == first && equal_ignoring_case(mine, their_texts[j])) {
+          return mine;
+        }
       }
     }
   }
@@ -266,14 +280,41 @@ const char* field_value(int keyword, RulePerson selector, const Pair& pair) {
   return matched_entry_field(pair, keyword, selector);
 }
 
+const PersonRecord& person_of(const Pair& pair, std::int8_t select) {
+  return static_cast<RulePerson>(select) == RulePerson::Your ? *pair.your : *pair.their;
+}
+
+// A comparison answered from what the records worked out when they were made: the same truth as
+// binary_result gives on the two fields' texts.
+bool shortcut_holds(const CompiledRule& rule, const Pair& pair) {
+  const CompiledRule::Token* tokens = rule.tokens.data();
+  const PersonRecord& first = person_of(pair, tokens[0].select);
+  const PersonRecord& second = person_of(pair, tokens[1].select);
+  if (rule.shortcut == CompiledRule::Shortcut::sounds) {
+    if (is_empty(single_field(first, tokens[0].keyword)) || is_empty(single_field(second, tokens[1].keyword))) return false;
+    // The last operand pushed is the one that must begin with a letter.
+    const std::uint32_t top = second.sound(rule.second_slot);
+    const bool alike = top != 0 && top == first.sound(rule.first_slot);
+    return tokens[2].keyword == kwSoundsAlike ? alike : !alike;
+  }
+  const std::optional<DaySpan> below = first.span(rule.first_slot);
+  const std::optional<DaySpan> top = second.span(rule.second_slot);
+  switch (tokens[2].keyword) {
+    case kwDatesCompatible: return dates_compatible(below, top) == Evidence::holds;
+    case kwDatesConflict: return dates_conflict(below, top) == Evidence::holds;
+    default: return dates_within_years(below, top, tokens[2].years) == Evidence::holds;
+  }
+}
+
 // Evaluates one rule: true when it holds.
 bool rule_holds(const CompiledRule& rule, int rule_number, RuleSet* rules, const Pair& pair) {
   if (rule.comparison) {
     // Two prefixed fields and an operator: the same result as the stack gives, without it.
     const CompiledRule::Token* tokens = rule.tokens.data();
+    rules->selector = static_cast<RulePerson>(tokens[2].select >= 0 ? tokens[2].select : tokens[1].select);
+    if (rule.shortcut != CompiledRule::Shortcut::none) return shortcut_holds(rule, pair);
     const char* below = field_value(tokens[0].keyword, static_cast<RulePerson>(tokens[0].select), pair);
     const char* top = field_value(tokens[1].keyword, static_cast<RulePerson>(tokens[1].select), pair);
-    rules->selector = static_cast<RulePerson>(tokens[2].select >= 0 ? tokens[2].select : tokens[1].select);
     return binary_result(tokens[2].keyword, top, below, tokens[2].years) == kTrue;
   }
   g_stack.depth = 0;
@@ -290,6 +331,43 @@ bool rule_holds(const CompiledRule& rule, int rule_number, RuleSet* rules, const
   }
   if (g_stack.depth != 1 || g_stack.underflow) fatal_for_rule("Wrong number of arguments, rule# %d", rule_number);
   return read_number(rule_pop()) == 1;
+}
+
+// Compiles the rules at the first pair, and when every rule in use is a comparison (no fault
+// can lie in them and none reads what an earlier one left) and no sum of weights can leave 16
+// bits, orders them for a compare that stops at the first rule after which the pair cannot
+// reach the threshold: the penalties first, then the heaviest gains.
+void prepare_rules(RuleSet* rules, GedHashTable* keywords) {
+  if (rules->compiled.size() == rules->rules.size()) return;
+  rules->compiled.clear();
+  for (const std::string& text : rules->rules) rules->compiled.push_back(compile(text, keywords));
+  rules->in_use = 0;
+  while (rules->in_use < rules->rules.size() && !rules->rules[rules->in_use].empty()) ++rules->in_use;
+
+  rules->shortest_order.clear();
+  rules->gain_after.clear();
+  int magnitude = 0;
+  for (std::size_t i = 0; i < rules->in_use; ++i) {
+    if (!rules->compiled[i].comparison) return;
+    magnitude += std::abs(static_cast<int>(rules->compiled[i].weight));
+  }
+  if (rules->in_use == 0 || magnitude > std::numeric_limits<std::int16_t>::max()) return;
+  const CompiledRule::Token& last_operator = rules->compiled[rules->in_use - 1].tokens[2];
+  const CompiledRule::Token& last_field = rules->compiled[rules->in_use - 1].tokens[1];
+  rules->last_selector = static_cast<RulePerson>(last_operator.select >= 0 ? last_operator.select : last_field.select);
+  for (std::size_t i = 0; i < rules->in_use; ++i) rules->shortest_order.push_back(i);
+  std::stable_sort(rules->shortest_order.begin(), rules->shortest_order.end(), [&](std::size_t a, std::size_t b) {
+    const int x = rules->compiled[a].weight;
+    const int y = rules->compiled[b].weight;
+    if ((x < 0) != (y < 0)) return x < 0;
+    return std::abs(x) > std::abs(y);
+  });
+  rules->gain_after.assign(rules->in_use, 0);
+  int gain = 0;
+  for (std::size_t k = rules->in_use; k-- > 0;) {
+    rules->gain_after[k] = gain;
+    gain += std::max(0, static_cast<int>(rules->compiled[rules->shortest_order[k]].weight));
+  }
 }
 
 }  // namespace
@@ -310,6 +388,9 @@ const char* rule_pop() {
 void read_rule_file(RuleSet* rules, std::int16_t threshold, const char* path) {
   rules->rules.clear();
   rules->compiled.clear();
+  rules->in_use = 0;
+  rules->shortest_order.clear();
+  rules->gain_after.clear();
   rules->selector = RulePerson::Your;
   rules->threshold = threshold;
   rules->best_only = false;
@@ -357,20 +438,42 @@ void build_keyword_table(GedHashTable* table) {
   }
 }
 
-std::int16_t score_pair(RuleSet* rules, GedHashTable* keywords, const PersonSummary* your,
-                        const SummaryCounts& your_counts, const PersonSummary* their,
-                        const SummaryCounts& their_counts) {
-  if (rules->compiled.size() != rules->rules.size()) {
-    rules->compiled.clear();
-    for (const std::string& text : rules->rules) rules->compiled.push_back(compile(text, keywords));
-  }
-  const Pair pair{your, your_counts, their, their_counts};
+std::int16_t score_pair(RuleSet* rules, GedHashTable* keywords, const PersonRecord& your, const PersonRecord& their) {
+  prepare_rules(rules, keywords);
+  const Pair pair{&your, your.counts(), &their, their.counts()};
   std::int16_t score = 0;
-  for (std::size_t i = 0; i < rules->compiled.size(); ++i) {
-    if (rules->rules[i].empty()) break;  // an empty rule ends the rules in use
+  for (std::size_t i = 0; i < rules->in_use; ++i) {
     if (rule_holds(rules->compiled[i], static_cast<int>(i), rules, pair)) {
       score = static_cast<std::int16_t>(score + rules->compiled[i].weight);
     }
   }
   return score;
+}
+
+bool score_reaches_threshold(RuleSet* rules, GedHashTable* keywords, const PersonRecord& your,
+                             const PersonRecord& their, std::int16_t* score) {
+  prepare_rules(rules, keywords);
+  if (rules->shortest_order.empty()) {
+    *score = score_pair(rules, keywords, your, their);
+    return *score >= rules->threshold;
+  }
+  const Pair pair{&your, your.counts(), &their, their.counts()};
+  int sum = 0;
+  const std::size_t count = rules->shortest_order.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t i = rules->shortest_order[k];
+    if (rule_holds(rules->compiled[i], static_cast<int>(i), rules, pair)) sum += rules->compiled[i].weight;
+    if (sum + rules->gain_after[k] < rules->threshold) break;
+  }
+  rules->selector = rules->last_selector;
+  *score = static_cast<std::int16_t>(sum);
+  return sum >= rules->threshold;
+}
+
+std::int16_t score_pair(RuleSet* rules, GedHashTable* keywords, const PersonSummary* your,
+                        const SummaryCounts& your_counts, const PersonSummary* their,
+                        const SummaryCounts& their_counts) {
+  PersonRecordBuffer your_record;
+  PersonRecordBuffer their_record;
+  return score_pair(rules, keywords, your_record.hold(*your, your_counts, 0, 0), their_record.hold(*their, their_counts, 0, 0));
 }

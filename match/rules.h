@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "gedlib/gedhash.h"
+#include "match/person_record.h"
 #include "match/person_summary.h"
 
 inline constexpr int kMaxRules = 30;
@@ -50,6 +51,12 @@ enum class RulePerson : std::int8_t { Your, Their };
 struct CompiledRule {
   bool no_weight;   // the rule holds nothing but colons
   bool comparison;  // two prefixed fields and a two-operand operator
+  // A comparison that the records answer from what they worked out when they were made: s= or
+  // s! on two name fields whose sound codes they hold, or a date operator on two date fields
+  // whose spans they hold. The slots are the two fields' places among those (PersonRecord).
+  enum class Shortcut : std::uint8_t { none, sounds, dates } shortcut = Shortcut::none;
+  std::int8_t first_slot = -1;
+  std::int8_t second_slot = -1;
   std::int16_t weight;
   struct Token {
     std::int8_t select;    // -1 no prefix; else the RulePerson an A. or B. prefix selects
@@ -67,6 +74,12 @@ struct RuleSet {
   // Evaluation state of one compare.
   RulePerson selector = RulePerson::Your;  // whom an unprefixed field names; kept across rules
   std::vector<CompiledRule> compiled;      // made at the first pair scored
+  std::size_t in_use = 0;                  // the rules before the first empty one
+  // When the rules allow it (see score_reaches_threshold): the order to weigh them in, the most
+  // a pair can still gain behind each, and the selector the last rule in use leaves.
+  std::vector<std::size_t> shortest_order;
+  std::vector<int> gain_after;
+  RulePerson last_selector = RulePerson::Your;
 };
 
 // Fills the rule set from the rules file (default "rules" in the current directory, opened with
@@ -78,9 +91,18 @@ void read_rule_file(RuleSet* rules, std::int16_t threshold, const char* path = "
 void build_keyword_table(GedHashTable* table);
 
 // The sum of the weights of the rules that hold for your person (A.) and their person (B.).
+std::int16_t score_pair(RuleSet* rules, GedHashTable* keywords, const PersonRecord& your, const PersonRecord& their);
+// The same for two summaries (their entries up to the counts, and the first entry whatever the
+// counts say).
 std::int16_t score_pair(RuleSet* rules, GedHashTable* keywords, const PersonSummary* your,
                         const SummaryCounts& your_counts, const PersonSummary* their,
                         const SummaryCounts& their_counts);
+
+// Whether the pair reaches the rules' threshold, with *score its score when it does. When every
+// rule in use compares two prefixed fields, the rules are weighed penalties first and the
+// weighing stops once the pair can no longer reach the threshold; *score is then below it.
+bool score_reaches_threshold(RuleSet* rules, GedHashTable* keywords, const PersonRecord& your,
+                             const PersonRecord& their, std::int16_t* score);
 
 // The evaluation stack (20 entries, emptied at the start of every rule).
 void rule_push(const char* text);
