@@ -2,9 +2,9 @@
 // persons re-entering yours), compared with the default rules into Out.STD, as `kinfold-cli
 // compare` does. The databases are made once, in a temporary directory, before the timing.
 //
-// Counters: persons/s (your persons compared per second), pairs/s (candidate pairs scored per
-// second: their persons whose surname codes like your person's), reported (the pairs that
-// reached the threshold), and peak_rss_MB (the process's peak resident set: the compare's, with
+// Counters: persons/s (your persons compared per second), pairs (the pairs scored: their persons
+// whose surname codes like your person's, and with a widesearch line those its keys find
+// besides), pairs/s, reported (the pairs that reached the threshold), and peak_rss_MB (the process's peak resident set: the compare's, with
 // the benchmark library's; the databases are made in a child process).
 //
 //   bench_compare
@@ -24,6 +24,7 @@
 #include <string>
 
 #include "bench/std_generator.h"
+#include "app/message_sink.h"
 #include "gedlib/ged_error.h"
 #include "match/compare.h"
 #include "match/person_index.h"
@@ -131,6 +132,15 @@ class Workspace {
 
 std::unique_ptr<Workspace> g_workspace;
 
+// Counts the pairs scored: the compare names each candidate on the their-relative channel.
+class PairCounter : public MessageUi {
+ public:
+  void show_field(MessageChannel channel, const char* /*text*/) override {
+    if (channel == mcTheirRelative) ++pairs;
+  }
+  double pairs = 0;
+};
+
 // Report banners: one per pair that reached the threshold.
 double count_reported_pairs(const char* path) {
   std::FILE* file = std::fopen(path, "rb");
@@ -156,6 +166,8 @@ void BM_CompareDatabases(benchmark::State& state) {
 
   SurnameIndex their_index("theirDB.hsh", 101, 8000);
   set_their_index(&their_index);
+  PairCounter counter;
+  install_message_ui(&counter);
   for (auto _ : state) {
     if (compare_databases("Out.STD", "yourDB.STD", "theirDB.STD", 200, "rules") != 1) {
       state.SkipWithError("the compare could not open its files");
@@ -163,13 +175,13 @@ void BM_CompareDatabases(benchmark::State& state) {
     }
   }
   set_their_index(nullptr);
+  install_message_ui(nullptr);
 
   const auto iterations = static_cast<double>(state.iterations());
   state.counters["persons/s"] =
       benchmark::Counter(static_cast<double>(databases.your_persons) * iterations, benchmark::Counter::kIsRate);
-  state.counters["pairs/s"] =
-      benchmark::Counter(static_cast<double>(databases.candidate_pairs) * iterations, benchmark::Counter::kIsRate);
-  state.counters["pairs"] = static_cast<double>(databases.candidate_pairs);
+  state.counters["pairs/s"] = benchmark::Counter(counter.pairs, benchmark::Counter::kIsRate);
+  state.counters["pairs"] = counter.pairs / iterations;
   state.counters["reported"] = count_reported_pairs("Out.STD");
   state.counters["peak_rss_MB"] = peak_rss_megabytes();
 }

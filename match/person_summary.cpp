@@ -153,11 +153,10 @@ void parse_summary_line(std::FILE* file, ParsedSummaryLine* line) {
 }
 
 bool read_summary_line(std::FILE* file, PersonSummary* summary, SummaryCounts* counts, SummaryReadMode mode,
-                       SummarySelection* selection, SummaryLineCache* cache) {
-  // Where a line is parsed here rather than taken from the cache (the engine runs on one thread).
-  static ParsedSummaryLine parsed;
+                       SummarySelection* selection) {
+  static ParsedSummaryLine parsed;  // the engine runs on one thread
+  const ParsedSummaryLine* line = &parsed;
   for (;;) {
-    const ParsedSummaryLine* line = nullptr;
     std::int32_t offset = -1;
     if (mode == SummaryReadMode::Keyed) {
       offset = their_db_next_offset(selection->wanted_code);
@@ -166,16 +165,9 @@ bool read_summary_line(std::FILE* file, PersonSummary* summary, SummaryCounts* c
         *counts = {0, 0};
         return false;
       }
-      if (cache != nullptr) {
-        line = cache->line_at(file, offset);
-      } else {
-        if (std::fseek(file, offset, SEEK_SET) != 0) post_message("Seek Error", mcFatal);
-      }
+      if (std::fseek(file, offset, SEEK_SET) != 0) post_message("Seek Error", mcFatal);
     }
-    if (line == nullptr) {
-      parse_summary_line(file, &parsed);
-      line = &parsed;
-    }
+    parse_summary_line(file, &parsed);
     switch (judge(*line, mode, selection)) {
       case Verdict::Take:
         if (mode == SummaryReadMode::Keyed) selection->taken_offset = offset;
@@ -192,20 +184,6 @@ bool read_summary_line(std::FILE* file, PersonSummary* summary, SummaryCounts* c
         return false;
     }
   }
-}
-
-SummaryLineCache::SummaryLineCache(std::size_t max_bytes)
-    : slots_(std::max<std::size_t>(1, max_bytes / sizeof(Slot))) {}
-
-const ParsedSummaryLine* SummaryLineCache::line_at(std::FILE* file, std::int64_t offset) {
-  std::unique_ptr<Slot>& slot = slots_[static_cast<std::uint64_t>(offset) % slots_.size()];
-  if (!slot) slot = std::make_unique<Slot>();
-  if (slot->offset != offset) {
-    if (std::fseek(file, offset, SEEK_SET) != 0) post_message("Seek Error", mcFatal);
-    parse_summary_line(file, &slot->line);
-    slot->offset = offset;
-  }
-  return &slot->line;
 }
 
 bool at_next_summary_line(std::FILE* file) {

@@ -14,8 +14,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
-#include <vector>
 
 // Most characters each field holds (its array has room for the terminator besides).
 namespace summary_width {
@@ -117,30 +115,12 @@ struct ParsedSummaryLine {
 // Reads the line at the file's position into *line, as far as the file lets it.
 void parse_summary_line(std::FILE* file, ParsedSummaryLine* line);
 
-// Their lines as parsed, kept by offset: a compare reads the same candidates again for every
-// person of yours with their surname code. Holds at most max_bytes of lines.
-class SummaryLineCache {
- public:
-  explicit SummaryLineCache(std::size_t max_bytes = std::size_t{32} << 20);
-
-  // The line at the offset of the file, read from the file only when it is not held.
-  const ParsedSummaryLine* line_at(std::FILE* file, std::int64_t offset);
-
- private:
-  struct Slot {
-    std::int64_t offset = -1;
-    ParsedSummaryLine line;
-  };
-  std::vector<std::unique_ptr<Slot>> slots_;  // direct-mapped by offset, filled as needed
-};
-
 // Skips the line end (and stray NUL bytes) in front of the next summary line: false at the end of
 // the file. A reader that indexes lines by where they begin calls it before taking the position.
 bool at_next_summary_line(std::FILE* file);
 
 // Reads the next person: in file order (sequential), or the next line their database's index
-// holds under the wanted code whose submitter is not the excluded one (keyed; through the cache
-// when one is given, which must belong to this file). False at the end, or when the line is cut
-// short by the end of the file.
+// holds under the wanted code whose submitter is not the excluded one (keyed). False at the end,
+// or when the line is cut short by the end of the file.
 bool read_summary_line(std::FILE* file, PersonSummary* summary, SummaryCounts* counts,
-                       SummaryReadMode mode, SummarySelection* selection, SummaryLineCache* cache = nullptr);
+                       SummaryReadMode mode, SummarySelection* selection);

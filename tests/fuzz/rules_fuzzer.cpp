@@ -1,7 +1,8 @@
 // Fuzzes the rules: any bytes as the file `rules`, read as a compare reads it, then every rule
 // evaluated on pairs of persons that reach most of its branches (names that sound alike and
-// differ, dates before and after, missing values, marriages and children). A faulty rule ends
-// the program through the message sink, as it does in a compare: that is an expected outcome.
+// differ, dates before and after, missing values, marriages and children), and the compare's
+// shortened weighing checked against the whole. A faulty rule ends the program through the
+// message sink, as it does in a compare: that is an expected outcome.
 
 #include <cstdint>
 #include <cstdio>
@@ -37,7 +38,20 @@ void score_every_pair(const std::uint8_t* data, std::size_t size) {
   FUZZ_CHECK(rules.rules.size() <= kMaxRules);
   for (const Person& your : g_persons) {
     for (const Person& their : g_persons) {
-      score_pair(&rules, &g_keywords, &your.summary, your.counts, &their.summary, their.counts);
+      // The compare's question, whether the pair reaches the threshold, has the whole score's
+      // answer, however early the weighing stops.
+      const RulePerson selector = rules.selector;
+      const std::int16_t whole = score_pair(&rules, &g_keywords, &your.summary, your.counts, &their.summary, their.counts);
+      const RulePerson selector_left = rules.selector;
+      rules.selector = selector;
+      PersonRecordBuffer your_record;
+      PersonRecordBuffer their_record;
+      std::int16_t score = 0;
+      const bool reaches = score_reaches_threshold(&rules, &g_keywords, your_record.hold(your.summary, your.counts, 0, 0),
+                                                   their_record.hold(their.summary, their.counts, 0, 0), &score);
+      FUZZ_CHECK(reaches == (whole >= rules.threshold));
+      FUZZ_CHECK(!reaches || score == whole);
+      FUZZ_CHECK(rules.selector == selector_left);
     }
   }
 }

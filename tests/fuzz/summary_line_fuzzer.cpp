@@ -1,12 +1,14 @@
 // Fuzzes the reader of person database lines (.STD): any bytes as their database, read line by
 // line as the compare reads your persons, then indexed by surname code and read again by code as
-// the compare reads their candidates (with and without the line cache).
+// the compare reads their candidates (from the file, and held in memory).
 // Checks: a line read and written again reads back to the same line; a keyed read delivers only
-// persons of the wanted code and another submitter, each one a sequential read delivered too.
+// persons of the wanted code and another submitter, each one a sequential read delivered too;
+// their persons held in memory are offered as the keyed reads of the file offer them.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -14,6 +16,7 @@
 
 #include "match/person_index.h"
 #include "match/person_summary.h"
+#include "match/their_persons.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -81,29 +84,37 @@ void read_database(const std::uint8_t* data, std::size_t size) {
   }
   set_their_index(index);
 
+  TheirPersons in_memory;
+  in_memory.load(file);
   std::set<std::pair<std::int32_t, std::int32_t>> asked;  // (code, excluded submitter)
   for (const Person& person : persons) {
     for (std::int32_t excluded : {person.submitter, person.submitter + 1}) {
       if (!asked.insert({person.code, excluded}).second) continue;
-      for (bool cached : {false, true}) {
-        SummaryLineCache cache(64 * sizeof(ParsedSummaryLine));
-        SummarySelection selection{person.code, excluded};
-        for (int i = 0; i <= kMostPersons; ++i) {
-          FUZZ_CHECK(i < kMostPersons);
-          PersonSummary summary{};
-          SummaryCounts counts{};
-          if (!read_summary_line(file, &summary, &counts, SummaryReadMode::Keyed, &selection,
-                                 cached ? &cache : nullptr)) {
-            break;
-          }
-          const std::string line = line_of(summary, counts);
-          bool delivered_before = false;
-          for (const Person& other : persons) {
-            if (other.line == line && other.code == person.code && other.submitter != excluded) delivered_before = true;
-          }
-          FUZZ_CHECK(delivered_before);
+      // One walk through the index at a time: first as read from the file, then from memory.
+      std::vector<std::string> from_file;
+      SummarySelection selection{person.code, excluded};
+      for (int i = 0; i <= kMostPersons; ++i) {
+        FUZZ_CHECK(i < kMostPersons);
+        PersonSummary summary{};
+        SummaryCounts counts{};
+        if (!read_summary_line(file, &summary, &counts, SummaryReadMode::Keyed, &selection)) break;
+        const std::string line = line_of(summary, counts);
+        bool delivered_before = false;
+        for (const Person& other : persons) {
+          if (other.line == line && other.code == person.code && other.submitter != excluded) delivered_before = true;
         }
+        FUZZ_CHECK(delivered_before);
+        from_file.push_back(line + std::to_string(selection.taken_offset));
       }
+      std::vector<std::string> from_memory;
+      selection = {person.code, excluded};
+      while (const PersonRecord* record = in_memory.next_keyed(file, &selection)) {
+        FUZZ_CHECK(from_memory.size() < from_file.size());
+        auto summary = std::make_unique<PersonSummary>();
+        record->to_summary(summary.get());
+        from_memory.push_back(line_of(*summary, record->counts()) + std::to_string(selection.taken_offset));
+      }
+      FUZZ_CHECK(from_memory == from_file);
     }
   }
 

@@ -7,6 +7,7 @@
 
 #include "match/name_code.h"
 #include "match/person_index.h"
+#include "match/their_persons.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -168,38 +169,53 @@ TEST_F(SummaryLineTest, KeyedReadsOfferOnlyTheWantedCodeFromOtherSubmitters) {
   std::fclose(file);
 }
 
-// Through the cache, keyed reads give what reading the file gives, lines cut short included.
-TEST_F(SummaryLineTest, KeyedReadsThroughTheCacheMatchReadsOfTheFile) {
+// Held in memory, their persons are offered as reads of the file offer them: lines cut short,
+// and offsets of the index where no line begins, included.
+TEST_F(SummaryLineTest, TheirPersonsInMemoryOfferWhatReadsOfTheFileOffer) {
   SurnameIndex index("theirDB.hsh", 101, 8000);
   std::FILE* file = std::fopen("theirDB.STD", "w+b");
-  const auto add = [&](const std::string& line, const char* surname) {
-    surname_index_add(&index, static_cast<std::int32_t>(std::ftell(file)), surname);
+  const auto add = [&](const std::string& line, const char* surname, long shift = 0) {
+    surname_index_add(&index, static_cast<std::int32_t>(std::ftell(file) + shift), surname);
     std::fputs(line.c_str(), file);
   };
   add("SMITH|0|0|John|3|I1|M" + std::string(10, '|') + "\r\n", "SMITH");
   add("JONES|0|0|Mary|3|I2|F" + std::string(10, '|') + "\r\n", "JONES");  // indexed under its code
+  add("JONES|0|0|Ann|3|I4|F" + std::string(10, '|') + "\r\n", "JONES", 1);  // ... where no line begins
+  add("JONES|0|0|Jane|9|I5|F" + std::string(10, '|') + "\r\n", "JONES");  // the excluded submitter
   add("SMYTH|0|0|Jon|3|I3|M|1800|", "SMYTH");  // cut short by the end of the file
   std::fflush(file);
   set_their_index(&index);
 
-  auto offered = [&](const char* surname, SummaryLineCache* cache) {
+  auto offered_by_file = [&](const char* surname) {
     SummarySelection selection{static_cast<std::int32_t>(surname_code_key(surname_code(surname))), 9};
     PersonSummary s{};
     SummaryCounts counts{};
     std::string xrefs;
     for (int reads = 0; reads < 3; ++reads) {
-      xrefs += read_summary_line(file, &s, &counts, SummaryReadMode::Keyed, &selection, cache) ? s.xref : "-";
+      xrefs += read_summary_line(file, &s, &counts, SummaryReadMode::Keyed, &selection) ? s.xref : "-";
       xrefs += " ";
     }
     return xrefs;
   };
-  SummaryLineCache cache;
-  for (SummaryLineCache* reader : {static_cast<SummaryLineCache*>(nullptr), &cache, &cache}) {
-    // The newest SMITH-sounding line is cut short: that ends the walk, and the next read starts
-    // a new one.
-    EXPECT_EQ(offered("SMITH", reader), "- - - ");
-    EXPECT_EQ(offered("JONES", reader), "I2 - I2 ");
-  }
+  TheirPersons persons;
+  persons.load(file);
+  EXPECT_EQ(persons.size(), 4u);
+  auto offered_from_memory = [&](const char* surname) {
+    SummarySelection selection{static_cast<std::int32_t>(surname_code_key(surname_code(surname))), 9};
+    std::string xrefs;
+    for (int reads = 0; reads < 3; ++reads) {
+      const PersonRecord* record = persons.next_keyed(file, &selection);
+      xrefs += record != nullptr ? record->single(PersonRecord::kXref) : "-";
+      xrefs += " ";
+    }
+    return xrefs;
+  };
+  // The newest SMITH-sounding line is cut short: that ends the walk, and the next read starts a
+  // new one. The JONES walk passes over the line read from its middle (it codes otherwise).
+  EXPECT_EQ(offered_by_file("SMITH"), "- - - ");
+  EXPECT_EQ(offered_by_file("JONES"), "I2 - I2 ");
+  EXPECT_EQ(offered_from_memory("SMITH"), "- - - ");
+  EXPECT_EQ(offered_from_memory("JONES"), "I2 - I2 ");
   set_their_index(nullptr);
   std::fclose(file);
 }

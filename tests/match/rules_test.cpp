@@ -211,6 +211,53 @@ TEST(ScorePair, TheRecordSelectorCarriesOverFromRuleToRule) {
   EXPECT_EQ(score({"0:A.sex A.sex B.=", "10:givenName"}, {"", "0"}, {"", "1"}), 10);
 }
 
+// The compare asks only whether a pair reaches the threshold: the answer, and the score of a pair
+// that reaches it, are those of weighing every rule, whether the weighing stops early or not.
+TEST(ScoreReachesThreshold, AnswersAsTheWholeScoreDoes) {
+  const std::vector<std::string> comparisons = {
+      "40:A.surname B.surname s=", "30:A.givenName B.givenName =", "35:A.birthDate B.birthDate d=",
+      "-40:A.birthDate B.birthDate d!", "20:A.spouseSurname B.spouseSurname s=", "-100:A.surname B.givenName =",
+      "10:A.chGivenName B.chGivenName ="};
+  std::vector<std::string> with_stack = comparisons;
+  with_stack.push_back("5:A.givenName B.givenName = A.surname B.surname = |");
+  const Person people[] = {
+      {"SMITH", "John", "1800", {"BAKER"}, {"Tom"}}, {"SMYTH", "John", "ABT 1801", {"BECKER"}, {"Tom", "Ann"}},
+      {"SMITH", "Jon", "1830"},                      {"SMITH", "SMITH", ""},
+      {"JONES", "John", "", {}, {"Tom"}},
+  };
+  GedHashTable keywords{};
+  build_keyword_table(&keywords);
+  for (const auto& texts : {comparisons, with_stack}) {
+    for (const std::int16_t threshold : {-200, 0, 60, 100, 135}) {
+      for (const Person& your : people) {
+        for (const Person& their : people) {
+          RuleSet rules;
+          rules.rules = texts;
+          rules.threshold = threshold;
+          SummaryCounts your_counts{};
+          SummaryCounts their_counts{};
+          const PersonSummary a = summary_of(your, &your_counts);
+          const PersonSummary b = summary_of(their, &their_counts);
+          const std::int16_t whole = score_pair(&rules, &keywords, &a, your_counts, &b, their_counts);
+          const RulePerson selector_left = rules.selector;
+          PersonRecordBuffer your_record;
+          PersonRecordBuffer their_record;
+          std::int16_t score = 0;
+          const bool reaches = score_reaches_threshold(&rules, &keywords, your_record.hold(a, your_counts, 0, 0),
+                                                       their_record.hold(b, their_counts, 0, 0), &score);
+          const std::string pair = std::string(your.givenName) + "/" + their.givenName + " at " + std::to_string(threshold);
+          EXPECT_EQ(reaches, whole >= threshold) << pair;
+          if (reaches) {
+            EXPECT_EQ(score, whole) << pair;
+          }
+          EXPECT_EQ(rules.selector, selector_left) << pair;
+        }
+      }
+    }
+  }
+  gedhash_destroy(&keywords);
+}
+
 using ScorePairDeathTest = ::testing::Test;
 
 TEST_F(ScorePairDeathTest, FaultyRulesStopTheProgram) {
