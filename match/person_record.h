@@ -100,7 +100,6 @@ class PersonRecord {
   std::uint8_t child_slots_;
   std::uint16_t text_size_;
   std::uint8_t spans_known_;  // a bit per date slot
-  std::uint8_t unused_ = 0;
   std::uint32_t sounds_[std::size(kSoundFields)];
   DaySpan spans_[std::size(kDateFields)];
 };
