@@ -10,6 +10,7 @@
 //   bench_compare
 //   KINFOLD_BENCH_PERSONS=20000 bench_compare     smaller databases
 //   KINFOLD_BENCH_RULES=data/rules bench_compare  another rules file (read before the timing)
+//   KINFOLD_THREADS=1 bench_compare               on one core
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -24,7 +25,6 @@
 #include <string>
 
 #include "bench/std_generator.h"
-#include "app/message_sink.h"
 #include "gedlib/ged_error.h"
 #include "match/compare.h"
 #include "match/person_index.h"
@@ -132,14 +132,6 @@ class Workspace {
 
 std::unique_ptr<Workspace> g_workspace;
 
-// Counts the pairs scored: the compare names each candidate on the their-relative channel.
-class PairCounter : public MessageUi {
- public:
-  void show_field(MessageChannel channel, const char* /*text*/) override {
-    if (channel == mcTheirRelative) ++pairs;
-  }
-  double pairs = 0;
-};
 
 // Report banners: one per pair that reached the threshold.
 double count_reported_pairs(const char* path) {
@@ -166,22 +158,22 @@ void BM_CompareDatabases(benchmark::State& state) {
 
   SurnameIndex their_index("theirDB.hsh", 101, 8000);
   set_their_index(&their_index);
-  PairCounter counter;
-  install_message_ui(&counter);
+  double pairs = 0;
   for (auto _ : state) {
-    if (compare_databases("Out.STD", "yourDB.STD", "theirDB.STD", 200, "rules") != 1) {
+    CompareCounts counts;
+    if (compare_databases("Out.STD", "yourDB.STD", "theirDB.STD", 200, "rules", &counts) != 1) {
       state.SkipWithError("the compare could not open its files");
       break;
     }
+    pairs += static_cast<double>(counts.pairs_scored);
   }
   set_their_index(nullptr);
-  install_message_ui(nullptr);
 
   const auto iterations = static_cast<double>(state.iterations());
   state.counters["persons/s"] =
       benchmark::Counter(static_cast<double>(databases.your_persons) * iterations, benchmark::Counter::kIsRate);
-  state.counters["pairs/s"] = benchmark::Counter(counter.pairs, benchmark::Counter::kIsRate);
-  state.counters["pairs"] = counter.pairs / iterations;
+  state.counters["pairs/s"] = benchmark::Counter(pairs, benchmark::Counter::kIsRate);
+  state.counters["pairs"] = pairs / iterations;
   state.counters["reported"] = count_reported_pairs("Out.STD");
   state.counters["peak_rss_MB"] = peak_rss_megabytes();
 }

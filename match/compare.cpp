@@ -12,6 +12,7 @@
 #include "gedlib/ged_file.h"
 #include "match/best_pairs.h"
 #include "match/other_keys.h"
+#include "match/pair_scoring.h"
 #include "match/rules.h"
 #include "match/their_persons.h"
 
@@ -117,36 +118,47 @@ void report_best_pairs(const std::vector<FoundPair>& found, std::FILE* your_file
   }
 }
 
-// What one compare scores with: the rules, and how a pair that reaches the threshold is kept.
-struct Scoring {
-  RuleSet& rules;
-  GedHashTable* keywords;
-  std::vector<FoundPair>* found;  // with bestonly: the pairs to choose from once all are scored
-};
+// Your persons go to the workers in blocks of this many. Rules weighed on the calling thread take
+// one person at a time, so that the pairs of the persons before are in the report when a rule
+// fails.
+constexpr std::size_t kBlockPersons = 256;
 
-void score_candidate(Scoring& scoring, const PersonSummary& your_summary, const PersonRecord& your,
-                     std::int64_t your_offset, const PersonRecord& their, std::int32_t their_offset) {
-  post_name(their, mcTheirRelative);
-  std::int16_t score = 0;
-  if (!score_reaches_threshold(&scoring.rules, scoring.keywords, your, their, &score)) return;
-  if (scoring.found != nullptr) {
-    scoring.found->push_back({your_offset, their_offset, score});
-  } else {
-    report_records(your_summary, their, score);
+// Reads up to a block of your persons, each with the walk through their index under its code.
+std::unique_ptr<YourBlock> read_block(std::FILE* your_file, long your_length, std::FILE* their_file,
+                                      TheirPersons* their_persons, std::size_t persons) {
+  auto block = std::make_unique<YourBlock>();
+  while (block->persons.size() < persons) {
+    YourPerson person;
+    person.summary = std::make_unique<PersonSummary>();
+    person.offset = std::ftell(your_file);
+    if (!read_summary_line(your_file, person.summary.get(), &person.counts, SummaryReadMode::Sequential,
+                           &person.selection)) {
+      break;
+    }
+    person.percent = your_length > 0 ? std::ftell(your_file) * 100LL / your_length : 100;
+    person.walk = &their_persons->walk(their_file, person.selection.wanted_code);
+    block->persons.push_back(std::move(person));
   }
+  return block;
 }
 
-// Scores your person against their persons found under the wide search's keys, each once: those
-// whose surname codes like yours came from the surname index already, and those of your
-// person's own conversion run are never offered.
-void score_other_candidates(const OtherKeyIndex& keys, const TheirPersons& their_persons, Scoring& scoring,
-                            const PersonSummary& your_summary, const SummaryCounts& your_counts,
-                            const PersonRecord& your, const SummarySelection& selection, std::int64_t your_offset) {
-  for (const std::int32_t offset : keys.candidates(your_summary, your_counts)) {
-    const PersonRecord* their = their_persons.at(offset);
-    if (their == nullptr) continue;
-    if (their->code() == selection.wanted_code || their->submitter() == selection.excluded_submitter) continue;
-    score_candidate(scoring, your_summary, your, your_offset, *their, offset);
+// Shows a scored block's progress and reports its pairs (with bestonly: keeps them for the choice).
+void take_block(const YourBlock& block, std::vector<FoundPair>* found) {
+  auto pair = block.pairs.begin();
+  for (std::uint32_t i = 0; i < block.persons.size(); ++i) {
+    const YourPerson& person = block.persons[i];
+    post_name(person.summary->givenName, person.summary->surname, mcYourRelative);
+    char percent[24];
+    format_text(percent, "%lld", person.percent);
+    post_message(percent, mcPercent);
+    if (person.last_candidate != nullptr) post_name(*person.last_candidate, mcTheirRelative);
+    for (; pair != block.pairs.end() && pair->person == i; ++pair) {
+      if (found != nullptr) {
+        found->push_back({person.offset, pair->their_offset, pair->score});
+      } else {
+        report_records(*person.summary, *pair->their, pair->score);
+      }
+    }
   }
 }
 
@@ -211,7 +223,7 @@ void report_pair(const PersonSummary* your, const PersonSummary* their, std::int
 }
 
 int compare_databases(const char* report_path, const char* your_path, const char* their_path,
-                      std::int16_t default_threshold, const char* rules_path) {
+                      std::int16_t default_threshold, const char* rules_path, CompareCounts* counts) {
   // Read only: a compare changes neither database.
   std::FILE* your_file = ged_fopen(your_path, "rb");
   std::FILE* their_file = ged_fopen(their_path, "rb");
@@ -249,28 +261,26 @@ int compare_databases(const char* report_path, const char* your_path, const char
   if (rules.wide_search) other_keys.build(their_persons);
 
   if (std::fseek(your_file, 0, SEEK_SET) != 0) post_message("Seek Error", mcFatal);
-  auto your_summary = std::make_unique<PersonSummary>();
-  PersonRecordBuffer your_record;
-  SummaryCounts your_counts{};
-  SummarySelection selection{};
-  std::vector<FoundPair> found;
-  Scoring scoring{rules, &keywords, rules.best_only ? &found : nullptr};
-  for (;;) {
-    const std::int64_t your_offset = rules.best_only ? std::ftell(your_file) : -1;
-    if (!read_summary_line(your_file, your_summary.get(), &your_counts, SummaryReadMode::Sequential, &selection)) break;
-    const PersonRecord& your = your_record.hold(*your_summary, your_counts, selection.wanted_code, selection.excluded_submitter);
-    post_name(your, mcYourRelative);
-    char percent[24];
-    const long long done = your_length > 0 ? std::ftell(your_file) * 100LL / your_length : 100;
-    format_text(percent, "%lld", done);
-    post_message(percent, mcPercent);
-    while (const PersonRecord* their = their_persons.next_keyed(their_file, &selection)) {
-      score_candidate(scoring, *your_summary, your, your_offset, *their, selection.taken_offset);
-    }
-    if (rules.wide_search) {
-      score_other_candidates(other_keys, their_persons, scoring, *your_summary, your_counts, your, selection, your_offset);
+  prepare_rules(&rules, &keywords);
+  std::vector<FoundPair> found;  // with bestonly: the pairs to choose from once all are scored
+  std::uint64_t pairs_scored = 0;
+  {
+    PairScoring scoring(&rules, &keywords, their_persons, rules.wide_search ? &other_keys : nullptr, compare_threads());
+    bool more = true;
+    while (more || scoring.waiting() > 0) {
+      while (more && scoring.waiting() < scoring.enough_waiting()) {
+        const std::size_t persons = scoring.on_workers() ? kBlockPersons : 1;
+        std::unique_ptr<YourBlock> block = read_block(your_file, your_length, their_file, &their_persons, persons);
+        more = block->persons.size() == persons;
+        if (!block->persons.empty()) scoring.submit(std::move(block));
+      }
+      if (const std::unique_ptr<YourBlock> block = scoring.next_scored()) {
+        pairs_scored += block->pairs_scored;
+        take_block(*block, rules.best_only ? &found : nullptr);
+      }
     }
   }
+  if (counts != nullptr) counts->pairs_scored = pairs_scored;
   if (rules.best_only) report_best_pairs(found, your_file, their_file, their_persons);
   if (!g_header_written) write_no_pair_note(rules.threshold);
   write_dash_line();

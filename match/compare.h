@@ -16,12 +16,19 @@
 
 #include "match/person_summary.h"
 
+// What a compare did, for those who measure it.
+struct CompareCounts {
+  std::uint64_t pairs_scored = 0;
+};
+
 // Compares your .STD file with their .STD file, whose persons are found through their index
 // (set_their_index), into the report file. The rules file's threshold line replaces the default
-// threshold. Returns 1 when done; every failure is fatal (0 only when a file could not be opened
-// and the error handler let the program go on).
+// threshold. The pairs are scored on compare_threads() threads when the rules allow it; the
+// report is the same on any number. Returns 1 when done; every failure is fatal (0 only when a
+// file could not be opened and the error handler let the program go on).
 int compare_databases(const char* report_path, const char* your_path, const char* their_path,
-                      std::int16_t default_threshold, const char* rules_path = "rules");
+                      std::int16_t default_threshold, const char* rules_path = "rules",
+                      CompareCounts* counts = nullptr);
 
 // The pieces of the report.
 void report_pair(const PersonSummary* your, const PersonSummary* their, std::int16_t score);

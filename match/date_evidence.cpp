@@ -34,7 +34,7 @@ std::optional<DaySpan> span_of(const char* text) {
   std::uint64_t words[2];
   std::memcpy(words, key, sizeof words);
   const std::uint64_t hash = (words[0] * 0x9E3779B97F4A7C15u) ^ (words[1] * 0xC2B2AE3D27D4EB4Fu);
-  static CachedSpan cache[kCacheSlots] = {};
+  thread_local CachedSpan cache[kCacheSlots] = {};  // each scoring thread keeps its own
   CachedSpan& slot = cache[(hash >> 40) % kCacheSlots];
   if (std::memcmp(slot.text, key, sizeof key) != 0) {
     const std::optional<GedcomDate> date = parse_gedcom_date(text);

@@ -29,6 +29,6 @@ const SurnameCode& SurnameCodeCache::code_of(std::string_view text) {
 }
 
 SurnameCodeCache& shared_code_cache() {
-  static SurnameCodeCache cache;
+  thread_local SurnameCodeCache cache;
   return cache;
 }

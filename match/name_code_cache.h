@@ -28,5 +28,5 @@ class SurnameCodeCache {
   SurnameCode uncached_;
 };
 
-// The cache the matching side shares (the compare runs on one thread).
+// The cache the matching side shares: one for each thread (the compare scores on every core).
 SurnameCodeCache& shared_code_cache();

@@ -144,8 +144,9 @@ void fold_name_list(std::string_view text, NameList* list) {
 }
 
 FoldedTextCache<NameList>& name_cache() {
-  static FoldedTextCache<NameList> cache(&fold_name_list);
-  static int version = given_name_variants_version();
+  // Each scoring thread keeps its own; the table of variants is loaded before they start.
+  thread_local FoldedTextCache<NameList> cache(&fold_name_list);
+  thread_local int version = given_name_variants_version();
   if (version != given_name_variants_version()) {  // the groups looked up are gone
     cache.clear();
     version = given_name_variants_version();
@@ -198,7 +199,7 @@ bool some_part_shared(const FoldedPlace& x, const FoldedPlace& y) {
 void fold_place_field(std::string_view text, FoldedPlace* place) { fold_place(text, kPlaceWidth, place); }
 
 FoldedTextCache<FoldedPlace>& place_cache() {
-  static FoldedTextCache<FoldedPlace> cache(&fold_place_field);
+  thread_local FoldedTextCache<FoldedPlace> cache(&fold_place_field);
   return cache;
 }
 

@@ -40,7 +40,7 @@ struct RuleStack {
   bool underflow = false;
 };
 
-RuleStack g_stack;
+thread_local RuleStack g_stack;  // each scoring thread weighs with its own
 
 [[noreturn]] void fatal(const char* text) {
   post_message(text, mcFatal);
@@ -333,43 +333,6 @@ bool rule_holds(const CompiledRule& rule, int rule_number, RuleSet* rules, const
   return read_number(rule_pop()) == 1;
 }
 
-// Compiles the rules at the first pair, and when every rule in use is a comparison (no fault
-// can lie in them and none reads what an earlier one left) and no sum of weights can leave 16
-// bits, orders them for a compare that stops at the first rule after which the pair cannot
-// reach the threshold: the penalties first, then the heaviest gains.
-void prepare_rules(RuleSet* rules, GedHashTable* keywords) {
-  if (rules->compiled.size() == rules->rules.size()) return;
-  rules->compiled.clear();
-  for (const std::string& text : rules->rules) rules->compiled.push_back(compile(text, keywords));
-  rules->in_use = 0;
-  while (rules->in_use < rules->rules.size() && !rules->rules[rules->in_use].empty()) ++rules->in_use;
-
-  rules->shortest_order.clear();
-  rules->gain_after.clear();
-  int magnitude = 0;
-  for (std::size_t i = 0; i < rules->in_use; ++i) {
-    if (!rules->compiled[i].comparison) return;
-    magnitude += std::abs(static_cast<int>(rules->compiled[i].weight));
-  }
-  if (rules->in_use == 0 || magnitude > std::numeric_limits<std::int16_t>::max()) return;
-  const CompiledRule::Token& last_operator = rules->compiled[rules->in_use - 1].tokens[2];
-  const CompiledRule::Token& last_field = rules->compiled[rules->in_use - 1].tokens[1];
-  rules->last_selector = static_cast<RulePerson>(last_operator.select >= 0 ? last_operator.select : last_field.select);
-  for (std::size_t i = 0; i < rules->in_use; ++i) rules->shortest_order.push_back(i);
-  std::stable_sort(rules->shortest_order.begin(), rules->shortest_order.end(), [&](std::size_t a, std::size_t b) {
-    const int x = rules->compiled[a].weight;
-    const int y = rules->compiled[b].weight;
-    if ((x < 0) != (y < 0)) return x < 0;
-    return std::abs(x) > std::abs(y);
-  });
-  rules->gain_after.assign(rules->in_use, 0);
-  int gain = 0;
-  for (std::size_t k = rules->in_use; k-- > 0;) {
-    rules->gain_after[k] = gain;
-    gain += std::max(0, static_cast<int>(rules->compiled[rules->shortest_order[k]].weight));
-  }
-}
-
 }  // namespace
 
 void rule_push(const char* text) {
@@ -437,6 +400,45 @@ void build_keyword_table(GedHashTable* table) {
     }
   }
 }
+
+// Compiles the rules at the first pair, and when every rule in use is a comparison (no fault
+// can lie in them and none reads what an earlier one left) and no sum of weights can leave 16
+// bits, orders them for a compare that stops at the first rule after which the pair cannot
+// reach the threshold: the penalties first, then the heaviest gains.
+void prepare_rules(RuleSet* rules, GedHashTable* keywords) {
+  if (rules->compiled.size() == rules->rules.size()) return;
+  rules->compiled.clear();
+  for (const std::string& text : rules->rules) rules->compiled.push_back(compile(text, keywords));
+  rules->in_use = 0;
+  while (rules->in_use < rules->rules.size() && !rules->rules[rules->in_use].empty()) ++rules->in_use;
+
+  rules->shortest_order.clear();
+  rules->gain_after.clear();
+  int magnitude = 0;
+  for (std::size_t i = 0; i < rules->in_use; ++i) {
+    if (!rules->compiled[i].comparison) return;
+    magnitude += std::abs(static_cast<int>(rules->compiled[i].weight));
+  }
+  if (rules->in_use == 0 || magnitude > std::numeric_limits<std::int16_t>::max()) return;
+  const CompiledRule::Token& last_operator = rules->compiled[rules->in_use - 1].tokens[2];
+  const CompiledRule::Token& last_field = rules->compiled[rules->in_use - 1].tokens[1];
+  rules->last_selector = static_cast<RulePerson>(last_operator.select >= 0 ? last_operator.select : last_field.select);
+  for (std::size_t i = 0; i < rules->in_use; ++i) rules->shortest_order.push_back(i);
+  std::stable_sort(rules->shortest_order.begin(), rules->shortest_order.end(), [&](std::size_t a, std::size_t b) {
+    const int x = rules->compiled[a].weight;
+    const int y = rules->compiled[b].weight;
+    if ((x < 0) != (y < 0)) return x < 0;
+    return std::abs(x) > std::abs(y);
+  });
+  rules->gain_after.assign(rules->in_use, 0);
+  int gain = 0;
+  for (std::size_t k = rules->in_use; k-- > 0;) {
+    rules->gain_after[k] = gain;
+    gain += std::max(0, static_cast<int>(rules->compiled[rules->shortest_order[k]].weight));
+  }
+}
+
+bool rules_weigh_apart(const RuleSet& rules) { return !rules.shortest_order.empty(); }
 
 std::int16_t score_pair(RuleSet* rules, GedHashTable* keywords, const PersonRecord& your, const PersonRecord& their) {
   prepare_rules(rules, keywords);

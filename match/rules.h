@@ -90,6 +90,15 @@ void read_rule_file(RuleSet* rules, std::int16_t threshold, const char* path = "
 // to its number (2 bytes).
 void build_keyword_table(GedHashTable* table);
 
+// Compiles the rules (once; the first pair scored does it otherwise), and when every rule in use
+// is a comparison of two prefixed fields and no sum of weights can leave 16 bits, orders them
+// for score_reaches_threshold.
+void prepare_rules(RuleSet* rules, GedHashTable* keywords);
+// Whether the prepared rules weigh each pair apart: no rule can fail or reads what weighing an
+// earlier pair left behind, so pairs may be weighed in any order, on any thread, each with its
+// own copy of the rules.
+bool rules_weigh_apart(const RuleSet& rules);
+
 // The sum of the weights of the rules that hold for your person (A.) and their person (B.).
 std::int16_t score_pair(RuleSet* rules, GedHashTable* keywords, const PersonRecord& your, const PersonRecord& their);
 // The same for two summaries (their entries up to the counts, and the first entry whatever the

@@ -12,6 +12,8 @@ std::uint64_t slot_hash(std::int64_t offset) {
 }  // namespace
 
 void TheirPersons::load(std::FILE* their_file) {
+  walks_.clear();
+  outside_.clear();
   arena_.clear();
   offsets_.clear();
   positions_.clear();
@@ -49,42 +51,44 @@ const PersonRecord* TheirPersons::at(std::int64_t offset) const {
   return nullptr;
 }
 
-// A line read where the index points but no line was read when loading: judged as the keyed
-// read judges it. Null with *end when the walk ends there, null alone when it is passed over.
-const PersonRecord* TheirPersons::read_from_file(std::FILE* their_file, std::int64_t offset,
-                                                 SummarySelection* selection, bool* end) {
-  if (std::fseek(their_file, static_cast<long>(offset), SEEK_SET) != 0) post_message("Seek Error", mcFatal);
+// A line the index points to where no line was loaded, read from the file.
+TheirPersons::WalkStep TheirPersons::read_from_file(std::FILE* their_file, std::int32_t offset) {
+  if (std::fseek(their_file, offset, SEEK_SET) != 0) post_message("Seek Error", mcFatal);
   parse_summary_line(their_file, &parsed_);
-  *end = true;
-  if (parsed_.stage == ParsedSummaryLine::kNothing) return nullptr;
-  *end = false;
-  if (parsed_.code != selection->wanted_code) return nullptr;
-  *end = parsed_.stage == ParsedSummaryLine::kSurname;
-  if (*end) return nullptr;
-  if (parsed_.submitter == selection->excluded_submitter) return nullptr;
-  *end = parsed_.stage != ParsedSummaryLine::kWhole;
-  if (*end) return nullptr;
-  return &outside_.hold(parsed_.summary, parsed_.counts, parsed_.code, parsed_.submitter);
+  WalkStep step{nullptr, offset, parsed_.code, parsed_.submitter, parsed_.stage};
+  if (parsed_.stage == ParsedSummaryLine::kWhole) {
+    std::vector<char>& arena = outside_.emplace_back();
+    PersonRecord::append(&arena, parsed_.summary, parsed_.counts, parsed_.code, parsed_.submitter);
+    step.record = PersonRecord::at(arena, 0);
+  }
+  return step;
 }
 
-const PersonRecord* TheirPersons::next_keyed(std::FILE* their_file, SummarySelection* selection) {
-  for (;;) {
-    const std::int32_t offset = their_db_next_offset(selection->wanted_code);
-    if (offset == -1) return nullptr;
+const TheirPersons::Walk& TheirPersons::walk(std::FILE* their_file, std::int32_t code) {
+  const auto found = walks_.find(code);
+  if (found != walks_.end()) return found->second;
+  Walk& walk = walks_[code];
+  for (std::int32_t offset; (offset = their_db_next_offset(code)) != -1;) {
     const PersonRecord* record = at(offset);
-    if (record != nullptr) {
-      if (record->code() != selection->wanted_code || record->submitter() == selection->excluded_submitter) continue;
-    } else {
-      bool end = false;
-      record = read_from_file(their_file, offset, selection, &end);
-      if (end) {
-        // The walk through their index stops here too, so that the next wanted code starts afresh.
-        their_db_end_walk();
-        return nullptr;
-      }
-      if (record == nullptr) continue;
-    }
-    selection->taken_offset = offset;
-    return record;
+    walk.push_back(record != nullptr ? WalkStep{record, offset, record->code(), record->submitter(), ParsedSummaryLine::kWhole}
+                                     : read_from_file(their_file, offset));
   }
+  return walk;
+}
+
+const TheirPersons::WalkStep* TheirPersons::next_offered(const Walk& walk, std::size_t* at, std::int32_t wanted_code,
+                                                         std::int32_t excluded_submitter) {
+  // The keyed read's judgement: a line cut short by the end of the file ends the walk, unless
+  // it is passed over before the cut shows.
+  for (; *at < walk.size(); ++*at) {
+    const WalkStep& step = walk[*at];
+    if (step.stage == ParsedSummaryLine::kNothing) break;
+    if (step.code != wanted_code) continue;
+    if (step.stage == ParsedSummaryLine::kSurname) break;
+    if (step.submitter == excluded_submitter) continue;
+    if (step.stage != ParsedSummaryLine::kWhole) break;
+    return &walk[(*at)++];
+  }
+  *at = walk.size();
+  return nullptr;
 }

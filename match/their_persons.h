@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
+#include <unordered_map>
 #include <vector>
 
 #include "match/person_record.h"
@@ -21,11 +23,26 @@ class TheirPersons {
   // The record of the whole line that begins at the offset; null when none was read there.
   const PersonRecord* at(std::int64_t offset) const;
 
-  // The next person their index holds under the selection's wanted code whose submitter is not
-  // the excluded one, as the keyed read_summary_line offers it (and it tells where the line
-  // begins in selection->taken_offset); null at the end of the walk. An offset the index holds
-  // where no line was read (an index that does not fit its file) is read from the file.
-  const PersonRecord* next_keyed(std::FILE* their_file, SummarySelection* selection);
+  // A line their index holds under a surname code, as a walk through the index finds it.
+  struct WalkStep {
+    const PersonRecord* record;  // null for a line that is not whole
+    std::int32_t offset;         // where the line begins
+    std::int32_t code;
+    std::int32_t submitter;
+    ParsedSummaryLine::Stage stage;
+  };
+  using Walk = std::vector<WalkStep>;
+
+  // Every line their index holds under the code, newest first: made from the index at the first
+  // call for the code (one thread at a time), then kept for the compare, where it is. An offset
+  // the index holds where no line was loaded (an index that does not fit its file) is read from
+  // the file.
+  const Walk& walk(std::FILE* their_file, std::int32_t code);
+
+  // From *at on, the next step of the walk that a keyed read wanting the code, and not the
+  // excluded submitter, offers (as read_summary_line does); null where the walk ends for it.
+  static const WalkStep* next_offered(const Walk& walk, std::size_t* at, std::int32_t wanted_code,
+                                      std::int32_t excluded_submitter);
 
   std::size_t size() const { return offsets_.size(); }
   // Their persons in file order: the offset of each line and its record.
@@ -37,14 +54,14 @@ class TheirPersons {
                                      positions_.capacity() * sizeof(std::uint32_t) + slots_.capacity() * sizeof(std::uint32_t); }
 
  private:
-  const PersonRecord* read_from_file(std::FILE* their_file, std::int64_t offset, SummarySelection* selection,
-                                     bool* end);
+  WalkStep read_from_file(std::FILE* their_file, std::int32_t offset);
   void index_offsets();
 
   std::vector<char> arena_;
   std::vector<std::int64_t> offsets_;     // where each line begins, in file order
   std::vector<std::uint32_t> positions_;  // where its record begins in the arena
   std::vector<std::uint32_t> slots_;      // open addressing by offset: line number + 1, 0 free
-  PersonRecordBuffer outside_;            // a line read from the file instead
+  std::unordered_map<std::int32_t, Walk> walks_;  // by code; a walk never moves once made
+  std::deque<std::vector<char>> outside_;         // the records of whole lines read from the file
   ParsedSummaryLine parsed_;
 };

@@ -32,7 +32,8 @@ constexpr std::size_t kReportHead = 5;
 // usefully show; the compare's fields a few times a second, the newest texts only.
 constexpr auto kPercentInterval = std::chrono::milliseconds(20);
 constexpr auto kFieldInterval = std::chrono::milliseconds(50);
-// A look at the clock costs more than scoring a candidate: it is looked at every so many.
+// The clock is looked at every so many names of their relatives (one for each person of yours),
+// not at each.
 constexpr int kCandidatesPerLook = 64;
 
 // The handlers the toolkit installed give the terminal back and end the program: in the child
@@ -78,8 +79,8 @@ class ChildMessageUi final : public MessageUi {
     theirWanted = true;
   }
 
-  // Percent and your relative change once per person of yours; their relative with every
-  // candidate, so it is taken only when the fields are due and then sends all three.
+  // Percent and your relative change once per person of yours, and so does their relative (the
+  // last candidate scored); it is taken only when the fields are due and then sends all three.
   void show_field(MessageChannel channel, const char* text) override {
     if (channel == mcPercent) {
       percent = text;

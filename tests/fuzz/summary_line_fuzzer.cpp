@@ -107,12 +107,13 @@ void read_database(const std::uint8_t* data, std::size_t size) {
         from_file.push_back(line + std::to_string(selection.taken_offset));
       }
       std::vector<std::string> from_memory;
-      selection = {person.code, excluded};
-      while (const PersonRecord* record = in_memory.next_keyed(file, &selection)) {
+      const TheirPersons::Walk& walk = in_memory.walk(file, person.code);
+      std::size_t at = 0;
+      while (const TheirPersons::WalkStep* step = TheirPersons::next_offered(walk, &at, person.code, excluded)) {
         FUZZ_CHECK(from_memory.size() < from_file.size());
         auto summary = std::make_unique<PersonSummary>();
-        record->to_summary(summary.get());
-        from_memory.push_back(line_of(*summary, record->counts()) + std::to_string(selection.taken_offset));
+        step->record->to_summary(summary.get());
+        from_memory.push_back(line_of(*summary, step->record->counts()) + std::to_string(step->offset));
       }
       FUZZ_CHECK(from_memory == from_file);
     }

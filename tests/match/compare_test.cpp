@@ -225,7 +225,8 @@ TEST_F(CompareTest, ColumnsAreNeverCutInsideACharacter) {
   EXPECT_NE(report.find("      SMITH| Jo-Ann |"), std::string::npos) << report;
 }
 
-// Progress goes to the front end: your person's name and percentage, then each candidate's name.
+// Progress goes to the front end: your person's name and percentage, then the name of the last
+// candidate scored for it (the candidates are scored off the front end's thread).
 TEST_F(CompareTest, PostsProgress) {
   class RecordingUi : public MessageUi {
    public:
@@ -244,7 +245,7 @@ TEST_F(CompareTest, PostsProgress) {
   const long first_line = static_cast<long>(read_text("yourDB.STD").find("\r\n"));
   const long second_line = length - 2;
   EXPECT_EQ(ui.calls, "7:John SMITH;5:" + std::to_string(first_line * 100 / length) +
-                          ";6:Jan SMYTH;6:Jon SMITH;7:Mary JONES;5:" + std::to_string(second_line * 100 / length) + ";");
+                          ";6:Jon SMITH;7:Mary JONES;5:" + std::to_string(second_line * 100 / length) + ";");
 }
 
 using CompareDeathTest = CompareTest;
@@ -266,6 +267,43 @@ TEST_F(CompareDeathTest, AFaultyRuleEndsTheCompareWithItsTextAsTheReportsLastLin
   EXPECT_NE(report.find("(Score: 80)"), std::string::npos);
   const std::string last_line = "KM - FATAL ERROR: NOT operator on nonboolean var. Rule 1\r\n";
   EXPECT_EQ(report.substr(report.size() - last_line.size()), last_line);
+}
+
+// Scored on one thread or on several, the compare writes the same report, byte for byte: with
+// every pair reported, with one pair per person, and with rules that must be weighed in order.
+TEST_F(CompareTest, OneThreadAndSeveralWriteTheSameReport) {
+  // Enough persons for many blocks of your persons, few surnames and given names for many pairs.
+  const char* surnames[] = {"SMITH", "SMYTH", "JONES", "NOVAK", "BAUER", "BAKER"};
+  const char* given_names[] = {"John", "Jon", "Mary", "Anna", "Karl"};
+  std::vector<std::string> texts;
+  texts.reserve(2 * 700 * 2);
+  auto persons = [&](int count, unsigned seed, const char* submitter) {
+    std::vector<Person> list;
+    for (int i = 0; i < count; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      texts.push_back(std::to_string(1800 + seed % 7));
+      texts.push_back("I" + std::to_string(i));
+      list.push_back({surnames[seed % 6], given_names[(seed >> 8) % 5], texts[texts.size() - 2].c_str(), submitter,
+                      texts.back().c_str(), (seed >> 4) % 3 == 0 ? surnames[(seed >> 12) % 6] : nullptr});
+    }
+    return list;
+  };
+  write_database("yourDB", persons(700, 1, "1"));
+  write_database("theirDB", persons(700, 2, "2"));
+  const std::string comparisons =
+      "threshhold 60\r\n50:A.surname B.surname s=\r\n30:A.givenName B.givenName g=\r\n"
+      "20:A.birthDate B.birthDate d=\r\n-40:A.birthDate B.birthDate d!\r\n10:A.spouseSurname B.spouseSurname s=\r\n";
+  for (const std::string& rules : {comparisons, "bestonly\r\n" + comparisons,
+                                   comparisons + "5:A.givenName B.givenName = A.surname B.surname = |\r\n"}) {
+    write_text("rules", rules);
+    setenv("KINFOLD_THREADS", "1", 1);
+    const std::string one = compare();
+    setenv("KINFOLD_THREADS", "3", 1);
+    const std::string several = compare();
+    unsetenv("KINFOLD_THREADS");
+    EXPECT_GT(one.size(), 100000u) << rules;  // many pairs reported
+    EXPECT_TRUE(one == several) << rules;
+  }
 }
 
 }  // namespace

@@ -201,12 +201,15 @@ TEST_F(SummaryLineTest, TheirPersonsInMemoryOfferWhatReadsOfTheFileOffer) {
   persons.load(file);
   EXPECT_EQ(persons.size(), 4u);
   auto offered_from_memory = [&](const char* surname) {
-    SummarySelection selection{static_cast<std::int32_t>(surname_code_key(surname_code(surname))), 9};
+    const auto code = static_cast<std::int32_t>(surname_code_key(surname_code(surname)));
+    const TheirPersons::Walk& walk = persons.walk(file, code);
+    std::size_t at = 0;
     std::string xrefs;
     for (int reads = 0; reads < 3; ++reads) {
-      const PersonRecord* record = persons.next_keyed(file, &selection);
-      xrefs += record != nullptr ? record->single(PersonRecord::kXref) : "-";
+      const TheirPersons::WalkStep* step = TheirPersons::next_offered(walk, &at, code, 9);
+      xrefs += step != nullptr ? step->record->single(PersonRecord::kXref) : "-";
       xrefs += " ";
+      if (step == nullptr) at = 0;  // the next read starts a new walk
     }
     return xrefs;
   };

@@ -1,0 +1,108 @@
+#include "match/pair_scoring.h"
+
+#include <cstdlib>
+
+#include "match/given_name_table.h"
+
+PairScoring::PairScoring(RuleSet* rules, GedHashTable* keywords, const TheirPersons& their,
+                         const OtherKeyIndex* wide, int threads)
+    : rules_(rules), keywords_(keywords), their_(their), wide_(wide) {
+  if (threads <= 1 || !rules_weigh_apart(*rules)) return;
+  given_name_variants();  // loaded once, before the workers read it
+  for (int i = 0; i < threads; ++i) workers_.emplace_back(&PairScoring::work, this, *rules);
+}
+
+PairScoring::~PairScoring() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  work_ready_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+void PairScoring::submit(std::unique_ptr<YourBlock> block) {
+  if (workers_.empty()) {
+    score(block.get(), rules_, &your_record_);
+    block->done = true;
+    queue_.push_back(std::move(block));
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    unscored_.push_back(block.get());
+    queue_.push_back(std::move(block));
+  }
+  work_ready_.notify_one();
+}
+
+std::unique_ptr<YourBlock> PairScoring::next_scored() {
+  if (queue_.empty()) return nullptr;
+  std::unique_lock<std::mutex> lock(mutex_);
+  block_done_.wait(lock, [&] { return queue_.front()->done; });
+  std::unique_ptr<YourBlock> block = std::move(queue_.front());
+  queue_.pop_front();
+  return block;
+}
+
+void PairScoring::work(RuleSet rules) {
+  PersonRecordBuffer your_record;
+  for (;;) {
+    YourBlock* block = nullptr;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      work_ready_.wait(lock, [&] { return stopping_ || !unscored_.empty(); });
+      if (unscored_.empty()) return;
+      block = unscored_.front();
+      unscored_.pop_front();
+    }
+    score(block, &rules, &your_record);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      block->done = true;
+    }
+    block_done_.notify_all();
+  }
+}
+
+void PairScoring::score(YourBlock* block, RuleSet* rules, PersonRecordBuffer* your_record) const {
+  for (std::uint32_t i = 0; i < block->persons.size(); ++i) {
+    YourPerson& person = block->persons[i];
+    const PersonRecord& your = your_record->hold(*person.summary, person.counts, person.selection.wanted_code,
+                                                 person.selection.excluded_submitter);
+    const auto weigh = [&](const PersonRecord& their, std::int32_t their_offset) {
+      ++block->pairs_scored;
+      person.last_candidate = &their;
+      std::int16_t score = 0;
+      if (score_reaches_threshold(rules, keywords_, your, their, &score)) {
+        block->pairs.push_back({i, their_offset, &their, score});
+      }
+    };
+    std::size_t at = 0;
+    while (const TheirPersons::WalkStep* step = TheirPersons::next_offered(*person.walk, &at, person.selection.wanted_code,
+                                                                           person.selection.excluded_submitter)) {
+      weigh(*step->record, step->offset);
+    }
+    if (wide_ == nullptr) continue;
+    // The wide search's keys, each person once: those whose surname codes like yours came from
+    // the surname index already, and those of your person's own conversion run are never offered.
+    for (const std::int32_t offset : wide_->candidates(*person.summary, person.counts)) {
+      const PersonRecord* their = their_.at(offset);
+      if (their == nullptr || their->code() == person.selection.wanted_code ||
+          their->submitter() == person.selection.excluded_submitter) {
+        continue;
+      }
+      weigh(*their, offset);
+    }
+  }
+}
+
+int compare_threads() {
+  const char* wanted = std::getenv("KINFOLD_THREADS");
+  if (wanted != nullptr && *wanted != '\0') {
+    const int threads = std::atoi(wanted);
+    if (threads >= 1) return threads;
+  }
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(cores);
+}
