@@ -125,7 +125,7 @@ constexpr std::size_t kBlockPersons = 256;
 
 // Reads up to a block of your persons, each with the walk through their index under its code.
 std::unique_ptr<YourBlock> read_block(std::FILE* your_file, long your_length, std::FILE* their_file,
-                                      TheirPersons* their_persons, std::size_t persons) {
+                                      TheirPersons* their_persons, std::size_t persons, bool walks) {
   auto block = std::make_unique<YourBlock>();
   while (block->persons.size() < persons) {
     YourPerson person;
@@ -136,7 +136,7 @@ std::unique_ptr<YourBlock> read_block(std::FILE* your_file, long your_length, st
       break;
     }
     person.percent = your_length > 0 ? std::ftell(your_file) * 100LL / your_length : 100;
-    person.walk = &their_persons->walk(their_file, person.selection.wanted_code);
+    if (walks) person.walk = &their_persons->walk(their_file, person.selection.wanted_code);
     block->persons.push_back(std::move(person));
   }
   return block;
@@ -258,19 +258,23 @@ int compare_databases(const char* report_path, const char* your_path, const char
   TheirPersons their_persons;
   their_persons.load(their_file);
   OtherKeyIndex other_keys;
-  if (rules.wide_search) other_keys.build(their_persons);
+  if (rules.wide_search) other_keys.build(their_persons, rules.selective_search);
+  SelectiveKeyIndex selective_keys;
+  if (rules.selective_search) selective_keys.build(their_persons);
 
   if (std::fseek(your_file, 0, SEEK_SET) != 0) post_message("Seek Error", mcFatal);
   prepare_rules(&rules, &keywords);
   std::vector<FoundPair> found;  // with bestonly: the pairs to choose from once all are scored
   std::uint64_t pairs_scored = 0;
   {
-    PairScoring scoring(&rules, &keywords, their_persons, rules.wide_search ? &other_keys : nullptr, compare_threads());
+    PairScoring scoring(&rules, &keywords, their_persons, rules.wide_search ? &other_keys : nullptr,
+                        rules.selective_search ? &selective_keys : nullptr, compare_threads());
     bool more = true;
     while (more || scoring.waiting() > 0) {
       while (more && scoring.waiting() < scoring.enough_waiting()) {
         const std::size_t persons = scoring.on_workers() ? kBlockPersons : 1;
-        std::unique_ptr<YourBlock> block = read_block(your_file, your_length, their_file, &their_persons, persons);
+        std::unique_ptr<YourBlock> block =
+            read_block(your_file, your_length, their_file, &their_persons, persons, !rules.selective_search);
         more = block->persons.size() == persons;
         if (!block->persons.empty()) scoring.submit(std::move(block));
       }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
+#include "match/latin_fold.h"
 #include "match/name_code.h"
 
 namespace {
@@ -15,10 +17,21 @@ enum KeyKind : std::uint64_t {
   kWomansSurname = 1,   // a woman's own surname (the one her line is filed under)
   kHusbandsSurname = 2,  // the surname of one of a woman's husbands
   kGivenNameYear = 3,    // the first given name and the birth year
+  // Narrowed keys only:
+  kGivenNameBirthDay = 4,   // the first given name and the day of birth, when the date names one
+  kGivenNameLifeYears = 5,  // the first given name, the birth year and the death year
 };
 
-std::uint64_t make_key(KeyKind kind, int year, std::uint32_t code) {
-  return (static_cast<std::uint64_t>(kind) << 56) | (static_cast<std::uint64_t>(year & 0xFFFF) << 32) | code;
+// value: a year, a tag or a day (24 bits); code: a name's code (20 bits), with a surname's
+// initial above it in a narrowed given-name key.
+std::uint64_t make_key(KeyKind kind, std::uint32_t value, std::uint32_t code) {
+  return (static_cast<std::uint64_t>(kind) << 56) | (static_cast<std::uint64_t>(value & 0xFFFFFF) << 32) | code;
+}
+
+std::uint32_t day_value(std::int32_t day) { return static_cast<std::uint32_t>(day + (1 << 23)); }
+
+std::uint32_t life_years_value(int born, int died) {
+  return static_cast<std::uint32_t>((born & 0xFFF) << 12 | (died & 0xFFF));
 }
 
 // The code of a name as a key, or false for a name that does not begin with a letter: those all
@@ -33,6 +46,43 @@ bool name_key(std::string_view name, std::uint32_t* key) {
 std::string_view first_word(const char* text) {
   while (*text == ' ') ++text;
   return {text, std::strcspn(text, " ")};
+}
+
+// The letter a word begins with, in upper case and without its accent; 0 for none.
+int initial_letter(const char* word) {
+  const auto lead = static_cast<unsigned char>(word[0]);
+  if (lead >= 'a' && lead <= 'z') return lead - 'a' + 'A';
+  if (lead >= 'A' && lead <= 'Z') return lead;
+  if (lead >= 0x80) {
+    const char* base = latin_base_letters(lead, static_cast<unsigned char>(word[1]));
+    if (base != nullptr) return static_cast<unsigned char>(base[0]);
+  }
+  return 0;
+}
+
+// The initials of a surname's words: one file writes "O'Neill", "van Berg" or "Smith-Jones"
+// where another writes "Neill", "Berg" or "Jones". None for a surname without a letter.
+constexpr int kMostInitials = 6;
+int surname_initials(const char* surname, int* initials) {
+  int count = 0;
+  bool word_start = true;
+  for (const char* at = surname; *at != '\0' && count < kMostInitials; ++at) {
+    if (*at == ' ' || *at == '\'' || *at == '-') {
+      word_start = true;
+      continue;
+    }
+    if (!word_start) continue;
+    word_start = false;
+    const int initial = initial_letter(at);
+    if (initial != 0 && std::find(initials, initials + count, initial) == initials + count) initials[count++] = initial;
+  }
+  return count;
+}
+
+// The given name's code as the narrowed given-name key holds it: with the surname's initial
+// above it (codes need 20 bits).
+std::uint32_t given_name_value(std::uint32_t code, int initial) {
+  return code | static_cast<std::uint32_t>(initial) << 24;
 }
 
 bool is_woman(const char* sex) { return sex[0] == 'F' || sex[0] == 'f'; }
@@ -62,13 +112,12 @@ int key_year(const char* date) {
   return 0;
 }
 
-void OtherKeyIndex::file(std::uint64_t key, std::int32_t offset) {
-  std::vector<std::int32_t>& offsets = offsets_[key];
-  if (offsets.empty() || offsets.back() != offset) offsets.push_back(offset);
-}
+void OtherKeyIndex::file(std::uint64_t key, std::int32_t offset) { offsets_.add(key, static_cast<std::uint32_t>(offset)); }
 
-void OtherKeyIndex::build(const TheirPersons& their_persons) {
-  offsets_.clear();
+void OtherKeyIndex::build(const TheirPersons& their_persons, bool narrowed) {
+  offsets_ = KeyLists();
+  narrowed_ = narrowed;
+  const int birth_slot = PersonRecord::date_slot(PersonRecord::kBirthDate);
   for (std::size_t i = 0; i < their_persons.size(); ++i) {
     const auto offset = static_cast<std::int32_t>(their_persons.offset(i));
     const PersonRecord& person = their_persons.record(i);
@@ -82,27 +131,62 @@ void OtherKeyIndex::build(const TheirPersons& their_persons) {
       }
     }
     const int year = key_year(person.single(PersonRecord::kBirthDate));
-    if (year > 0 && name_key(first_word(given_name), &code)) file(make_key(kGivenNameYear, year, code), offset);
+    if (year <= 0 || !name_key(first_word(given_name), &code)) continue;
+    if (!narrowed) {
+      file(make_key(kGivenNameYear, year, code), offset);
+      continue;
+    }
+    int initials[kMostInitials] = {0};
+    const int count = surname_initials(person.single(PersonRecord::kSurname), initials);
+    for (int n = 0; n < std::max(count, 1); ++n) file(make_key(kGivenNameYear, year, given_name_value(code, initials[n])), offset);
+    if (const std::optional<DaySpan> born = person.span(birth_slot); born && born->earliest == born->latest) {
+      file(make_key(kGivenNameBirthDay, day_value(born->earliest), code), offset);
+    }
+    const int died = key_year(person.single(PersonRecord::kDeathDate));
+    if (died > 0) file(make_key(kGivenNameLifeYears, life_years_value(year, died), code), offset);
   }
+  offsets_.freeze();
 }
 
-std::vector<std::int32_t> OtherKeyIndex::candidates(const PersonSummary& your, const SummaryCounts& counts) const {
+std::vector<std::int32_t> OtherKeyIndex::candidates(const PersonRecord& your) const {
   std::vector<std::int32_t> found;
   const auto take = [&](std::uint64_t key) {
-    const auto hit = offsets_.find(key);
-    if (hit != offsets_.end()) found.insert(found.end(), hit->second.begin(), hit->second.end());
+    const std::span<const std::uint32_t> offsets = offsets_.find(key);
+    found.insert(found.end(), offsets.begin(), offsets.end());
   };
+  const char* given_name = your.single(PersonRecord::kGivenName);
+  const char* surname = your.single(PersonRecord::kSurname);
   std::uint32_t code = 0;
-  if (is_woman(your.sex)) {
-    const int tag = given_name_tag(your.givenName);
-    if (name_key(your.surname, &code)) take(make_key(kHusbandsSurname, tag, code));
-    for (int i = 0; i < counts.marriages; ++i) {
-      if (name_key(your.marriages[i].spouseSurname, &code)) take(make_key(kWomansSurname, tag, code));
+  if (is_woman(your.single(PersonRecord::kSex))) {
+    const int tag = given_name_tag(given_name);
+    if (name_key(surname, &code)) take(make_key(kHusbandsSurname, tag, code));
+    for (int i = 0; i < your.counts().marriages; ++i) {
+      if (name_key(your.marriage(i, 0), &code)) take(make_key(kWomansSurname, tag, code));
     }
   }
-  const int year = key_year(your.birthDate);
-  if (year > 0 && name_key(first_word(your.givenName), &code)) {
-    for (int y = year - 1; y <= year + 1; ++y) take(make_key(kGivenNameYear, y, code));
+  const int year = key_year(your.single(PersonRecord::kBirthDate));
+  if (year > 0 && name_key(first_word(given_name), &code)) {
+    if (!narrowed_) {
+      for (int y = year - 1; y <= year + 1; ++y) take(make_key(kGivenNameYear, y, code));
+    } else {
+      // Their persons whose surnames have a word with the same initial; anyone without a
+      // surname meets everyone.
+      int initials[27] = {0};  // 0 first: their persons without a surname
+      int count = 1 + surname_initials(surname, initials + 1);
+      if (count == 1) {
+        for (int letter = 'A'; letter <= 'Z'; ++letter) initials[count++] = letter;
+      }
+      for (int n = 0; n < count; ++n) {
+        for (int y = year - 1; y <= year + 1; ++y) take(make_key(kGivenNameYear, y, given_name_value(code, initials[n])));
+      }
+      // Whatever the surnames: the same day of birth, or birth and death years that agree.
+      const std::optional<DaySpan> born = your.span(PersonRecord::date_slot(PersonRecord::kBirthDate));
+      if (born && born->earliest == born->latest) take(make_key(kGivenNameBirthDay, day_value(born->earliest), code));
+      const int died = key_year(your.single(PersonRecord::kDeathDate));
+      for (int y = year - 1; died > 0 && y <= year + 1; ++y) {
+        for (int d = died - 1; d <= died + 1; ++d) take(make_key(kGivenNameLifeYears, life_years_value(y, d), code));
+      }
+    }
   }
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());

@@ -15,27 +15,31 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <unordered_map>
 #include <vector>
 
+#include "match/key_lists.h"
 #include "match/person_summary.h"
 #include "match/their_persons.h"
 
 class OtherKeyIndex {
  public:
-  // Files the offset of each of their lines under its keys.
-  void build(const TheirPersons& their_persons);
+  // Files the offset of each of their lines under its keys. narrowed: for a compare with
+  // selective keys (selective_keys.h), the given name and birth year meet only where the
+  // surnames have words with the same initial (or one has no surname); whatever the surnames,
+  // the given name meets with the same day of birth, or with birth and death years that agree
+  // (each give or take one). The work then grows with the files, not with their square.
+  void build(const TheirPersons& their_persons, bool narrowed = false);
 
   // The offsets of their lines filed under any key of your person, each once, in file order.
   // Lines whose surname codes like your person's are among them when a key finds them: the
-  // compare passes over those, which the surname index offers already.
-  std::vector<std::int32_t> candidates(const PersonSummary& your, const SummaryCounts& counts) const;
+  // compare passes over those, which the surname search offers already.
+  std::vector<std::int32_t> candidates(const PersonRecord& your) const;
 
-  std::size_t key_count() const { return offsets_.size(); }
 
  private:
   void file(std::uint64_t key, std::int32_t offset);
-  std::unordered_map<std::uint64_t, std::vector<std::int32_t>> offsets_;
+  KeyLists offsets_;  // offsets of their lines
+  bool narrowed_ = false;
 };
 
 // The birth year of a date text as the keys take it: its first number of three or four digits

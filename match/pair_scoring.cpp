@@ -5,8 +5,8 @@
 #include "match/given_name_table.h"
 
 PairScoring::PairScoring(RuleSet* rules, GedHashTable* keywords, const TheirPersons& their,
-                         const OtherKeyIndex* wide, int threads)
-    : rules_(rules), keywords_(keywords), their_(their), wide_(wide) {
+                         const OtherKeyIndex* wide, const SelectiveKeyIndex* selective, int threads)
+    : rules_(rules), keywords_(keywords), their_(their), wide_(wide), selective_(selective) {
   if (threads <= 1 || !rules_weigh_apart(*rules)) return;
   given_name_variants();  // loaded once, before the workers read it
   for (int i = 0; i < threads; ++i) workers_.emplace_back(&PairScoring::work, this, *rules);
@@ -78,15 +78,24 @@ void PairScoring::score(YourBlock* block, RuleSet* rules, PersonRecordBuffer* yo
         block->pairs.push_back({i, their_offset, &their, score});
       }
     };
-    std::size_t at = 0;
-    while (const TheirPersons::WalkStep* step = TheirPersons::next_offered(*person.walk, &at, person.selection.wanted_code,
-                                                                           person.selection.excluded_submitter)) {
-      weigh(*step->record, step->offset);
+    if (selective_ != nullptr) {
+      for (const std::uint32_t line : selective_->candidates(your, person.selection.wanted_code)) {
+        const PersonRecord& their = their_.record(line);
+        if (their.submitter() != person.selection.excluded_submitter) {
+          weigh(their, static_cast<std::int32_t>(their_.offset(line)));
+        }
+      }
+    } else {
+      std::size_t at = 0;
+      while (const TheirPersons::WalkStep* step = TheirPersons::next_offered(
+                 *person.walk, &at, person.selection.wanted_code, person.selection.excluded_submitter)) {
+        weigh(*step->record, step->offset);
+      }
     }
     if (wide_ == nullptr) continue;
     // The wide search's keys, each person once: those whose surname codes like yours came from
     // the surname index already, and those of your person's own conversion run are never offered.
-    for (const std::int32_t offset : wide_->candidates(*person.summary, person.counts)) {
+    for (const std::int32_t offset : wide_->candidates(your)) {
       const PersonRecord* their = their_.at(offset);
       if (their == nullptr || their->code() == person.selection.wanted_code ||
           their->submitter() == person.selection.excluded_submitter) {

@@ -21,6 +21,7 @@
 #include "match/person_record.h"
 #include "match/person_summary.h"
 #include "match/rules.h"
+#include "match/selective_keys.h"
 #include "match/their_persons.h"
 
 struct YourPerson {
@@ -29,7 +30,7 @@ struct YourPerson {
   SummarySelection selection{};       // its code and submitter
   std::int64_t offset = -1;           // where its line begins in your .STD file
   long long percent = 0;              // how far your file is read once it is
-  const TheirPersons::Walk* walk = nullptr;  // their lines under its code
+  const TheirPersons::Walk* walk = nullptr;  // their lines under its code (without selective keys)
   const PersonRecord* last_candidate = nullptr;  // scored last, for the progress display
 };
 
@@ -51,9 +52,10 @@ struct YourBlock {
 class PairScoring {
  public:
   // rules: prepared (prepare_rules); weighed on the calling thread when threads is 1 or the rules
-  // do not weigh apart. wide: the wide search's keys, or null.
+  // do not weigh apart. wide: the wide search's keys, or null. selective: the selective keys that
+  // take the place of the walks through their index, or null.
   PairScoring(RuleSet* rules, GedHashTable* keywords, const TheirPersons& their, const OtherKeyIndex* wide,
-              int threads);
+              const SelectiveKeyIndex* selective, int threads);
   ~PairScoring();
   PairScoring(const PairScoring&) = delete;
   PairScoring& operator=(const PairScoring&) = delete;
@@ -75,6 +77,7 @@ class PairScoring {
   GedHashTable* keywords_;
   const TheirPersons& their_;
   const OtherKeyIndex* wide_;
+  const SelectiveKeyIndex* selective_;
   std::vector<std::thread> workers_;
   std::deque<std::unique_ptr<YourBlock>> queue_;  // in the order given; owned here until taken
   std::deque<YourBlock*> unscored_;               // those no worker has taken yet

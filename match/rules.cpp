@@ -358,6 +358,7 @@ void read_rule_file(RuleSet* rules, std::int16_t threshold, const char* path) {
   rules->threshold = threshold;
   rules->best_only = false;
   rules->wide_search = false;
+  rules->selective_search = false;
   std::FILE* file = ged_fopen(path, "rb");
   if (file == nullptr) return;  // reported (410)
 
@@ -380,6 +381,10 @@ void read_rule_file(RuleSet* rules, std::int16_t threshold, const char* path) {
     }
     if (strncasecmp(line, "widesearch", 10) == 0 && (line[10] == '\0' || line[10] == ' ')) {
       rules->wide_search = true;
+      continue;
+    }
+    if (strncasecmp(line, "selectivesearch", 15) == 0 && (line[15] == '\0' || line[15] == ' ')) {
+      rules->selective_search = true;
       continue;
     }
     if (std::strncmp(line, "/end", 4) == 0) break;

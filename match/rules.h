@@ -7,6 +7,8 @@
 //   bestonly          each person of either file goes into at most one reported pair: the pair
 //                     with the highest score, ties going to the pair found first (any letter case)
 //   widesearch        the compare also finds their persons under other keys (other_keys.h)
+//   selectivesearch   of their persons whose surnames code like yours, the compare scores only
+//                     those the selective keys find (selective_keys.h)
 //   /end              reading stops here
 //   / ...             a comment
 //   WEIGHT:TOKENS     a rule; tokens separated by blanks. An empty line ends the rules in use.
@@ -71,6 +73,7 @@ struct RuleSet {
   std::int16_t threshold = 0;
   bool best_only = false;  // a bestonly line: one pair per person (see choose_best_pairs)
   bool wide_search = false;  // a widesearch line
+  bool selective_search = false;  // a selectivesearch line
   // Evaluation state of one compare.
   RulePerson selector = RulePerson::Your;  // whom an unprefixed field names; kept across rules
   std::vector<CompiledRule> compiled;      // made at the first pair scored

@@ -11,6 +11,8 @@ data=$3
 . "$(dirname "$0")/tmux_driver.sh"
 enter_work_dir
 cp "$data"/km.grm "$data"/rules "$data"/given-names "$data"/submit "$data"/KINFOLD.HLP .
+# Every person against every other: the selective keys would pass over most pairs.
+tr -d '\r' <"$data"/rules | grep -v '^selectivesearch$' | sed 's/$/\r/' >rules
 
 # gedcom PERSONS "SURNAME...": a GEDCOM file of persons with those surnames in turn, eight given
 # names and birth years that seldom agree.

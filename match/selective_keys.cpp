@@ -1,0 +1,138 @@
+#include "match/selective_keys.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <optional>
+
+#include "match/given_name_table.h"
+#include "match/name_fold.h"
+
+namespace {
+
+// A key: its kind in the top byte, a year, letter or variant group below it, the surname code in
+// the low 32 bits.
+enum KeyKind : std::uint64_t {
+  kBirthYear = 1,          // a year the birth date allows
+  kDeathYear = 2,          // a year the death date allows
+  kNameWithoutYear = 3,    // a given name's initial or variant group, of a person without a birth year
+  kNameOfAnyone = 4,       // the same, of anyone
+};
+
+std::uint64_t make_key(KeyKind kind, std::uint32_t value, std::int32_t code) {
+  return (static_cast<std::uint64_t>(kind) << 56) | (static_cast<std::uint64_t>(value & 0xFFFFFF) << 32) |
+         static_cast<std::uint32_t>(code);
+}
+
+// A year (12 bits) with a given name's value (12 bits: initials and variant groups).
+std::uint32_t year_and_name(int year, std::uint32_t name_value) {
+  return static_cast<std::uint32_t>(year & 0xFFF) << 12 | (name_value & 0xFFF);
+}
+
+// The Gregorian year of a day number (days from 1 Jan 1970).
+int year_of_day(std::int32_t day) {
+  const std::int64_t z = static_cast<std::int64_t>(day) + 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t day_of_era = z - era * 146097;
+  const std::int64_t year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const std::int64_t month_index = (5 * day_of_year + 2) / 153;  // March is 0
+  return static_cast<int>(year_of_era + era * 400 + (month_index >= 10 ? 1 : 0));
+}
+
+// The years a date allows, when they are few enough to key a person by: a "BEF 1850" allows a
+// century and says too little.
+struct Years {
+  int first;
+  int last;
+};
+constexpr int kMostKeyedYears = 12;
+
+std::optional<Years> keyed_years(const std::optional<DaySpan>& span) {
+  if (!span) return std::nullopt;
+  const Years years{year_of_day(span->earliest), year_of_day(span->latest)};
+  if (years.last - years.first > kMostKeyedYears) return std::nullopt;
+  return years;
+}
+
+// The values a person's given names are keyed by: each name's initial (letters below 256) and
+// each variant group it belongs to (data/given-names; 256 on). A person without a known given
+// name (none, "_____", "...", "? (unnamed)") is filed under kNameless and looks up kAnyName,
+// under which everyone is filed; a person with one looks up kNameless too.
+constexpr std::uint32_t kNameless = 0xFFE;
+constexpr std::uint32_t kAnyName = 0xFFF;
+enum class NameUse { filed, looked_up };
+
+template <class Visit>
+void for_each_name_value(const char* given_names, NameUse use, Visit visit) {
+  FoldedNames folded;
+  fold_given_names(given_names, summary_width::kGivenName, &folded);
+  const bool known = folded.count > 0 && std::strchr(given_names, '?') == nullptr;
+  if (!known) {
+    visit(use == NameUse::filed ? kNameless : kAnyName);
+    if (use == NameUse::filed) visit(kAnyName);
+    return;
+  }
+  const GivenNameTable& variants = given_name_variants();
+  for (int i = 0; i < folded.count; ++i) {
+    const std::string_view name = folded.name(i);
+    visit(static_cast<std::uint32_t>(static_cast<unsigned char>(name[0])));
+    for (const std::uint32_t group : variants.groups_of(name)) visit(group + 256);
+  }
+  visit(use == NameUse::filed ? kAnyName : kNameless);
+}
+
+}  // namespace
+
+void SelectiveKeyIndex::file(std::uint64_t key, std::uint32_t line) { lines_.add(key, line); }
+
+void SelectiveKeyIndex::take(std::uint64_t key, std::vector<std::uint32_t>* found) const {
+  const std::span<const std::uint32_t> lines = lines_.find(key);
+  found->insert(found->end(), lines.begin(), lines.end());
+}
+
+void SelectiveKeyIndex::build(const TheirPersons& their_persons) {
+  lines_ = KeyLists();
+  const int birth = PersonRecord::date_slot(PersonRecord::kBirthDate);
+  const int death = PersonRecord::date_slot(PersonRecord::kDeathDate);
+  for (std::size_t i = 0; i < their_persons.size(); ++i) {
+    const PersonRecord& person = their_persons.record(i);
+    const auto line = static_cast<std::uint32_t>(i);
+    const std::int32_t code = person.code();
+    const std::optional<Years> born = keyed_years(person.span(birth));
+    const std::optional<Years> died = keyed_years(person.span(death));
+    for_each_name_value(person.single(PersonRecord::kGivenName), NameUse::filed, [&](std::uint32_t value) {
+      for (int year = born ? born->first : 1; born && year <= born->last; ++year) {
+        file(make_key(kBirthYear, year_and_name(year, value), code), line);
+      }
+      for (int year = died ? died->first : 1; died && year <= died->last; ++year) {
+        file(make_key(kDeathYear, year_and_name(year, value), code), line);
+      }
+      file(make_key(kNameOfAnyone, value, code), line);
+      if (!born) file(make_key(kNameWithoutYear, value, code), line);
+    });
+  }
+  lines_.freeze();
+}
+
+std::vector<std::uint32_t> SelectiveKeyIndex::candidates(const PersonRecord& your, std::int32_t code) const {
+  std::vector<std::uint32_t> found;
+  const std::optional<Years> born = keyed_years(your.span(PersonRecord::date_slot(PersonRecord::kBirthDate)));
+  const std::optional<Years> died = keyed_years(your.span(PersonRecord::date_slot(PersonRecord::kDeathDate)));
+  for_each_name_value(your.single(PersonRecord::kGivenName), NameUse::looked_up, [&](std::uint32_t value) {
+    // Every person of theirs with a given name alike whose birth (or death) can lie within the
+    // two years that d! forgives.
+    for (int year = born ? born->first - kYearWindow : 1; born && year <= born->last + kYearWindow; ++year) {
+      take(make_key(kBirthYear, year_and_name(year, value), code), &found);
+    }
+    for (int year = died ? died->first - kYearWindow : 1; died && year <= died->last + kYearWindow; ++year) {
+      take(make_key(kDeathYear, year_and_name(year, value), code), &found);
+    }
+    take(make_key(born ? kNameWithoutYear : kNameOfAnyone, value, code), &found);
+  });
+  // Newest line first, as a walk through their index offers them; a person filed under several
+  // of the keys looked up is scored once.
+  std::sort(found.begin(), found.end(), std::greater<>());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
+}

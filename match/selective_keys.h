@@ -1,0 +1,40 @@
+// Candidates by selective keys: the persons of theirs worth scoring against one of yours, found
+// without scoring every person of the same surname code.
+//
+// Every person of yours meets every person of theirs whose surname codes alike in the exhaustive
+// search. Common surnames make groups of thousands, and the work grows with the square of the
+// files. The same person in two files nearly always has birth dates that can lie within two
+// years of each other (what d! forgives), or death dates that can, or, where one of them has no
+// birth year, a given name with the same initial or a variant of it. So with a selectivesearch
+// line in the rules the surname code is combined with those: each of their persons is filed
+// under its surname code with every year its birth date allows, every year its death date
+// allows (when a date allows a dozen years at most: a "BEF 1850" says too little), and each
+// given name's initial and variant groups (data/given-names), and is found by your persons
+// whose keys meet one of its own within two years. Pairs whose surnames code differently come
+// from the wide search's keys, as before.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "match/key_lists.h"
+
+#include "match/person_summary.h"
+#include "match/their_persons.h"
+
+class SelectiveKeyIndex {
+ public:
+  static constexpr int kYearWindow = 2;
+
+  // Files each of their persons under its keys.
+  void build(const TheirPersons& their_persons);
+
+  // Their persons (their places in TheirPersons) filed under any key of your person (with its
+  // surname code), each once, newest line first (as the index walks offer them).
+  std::vector<std::uint32_t> candidates(const PersonRecord& your, std::int32_t code) const;
+
+ private:
+  void file(std::uint64_t key, std::uint32_t line);
+  void take(std::uint64_t key, std::vector<std::uint32_t>* found) const;
+  KeyLists lines_;
+};
