@@ -24,11 +24,6 @@ std::uint64_t make_key(KeyKind kind, std::uint32_t value, std::int32_t code) {
          static_cast<std::uint32_t>(code);
 }
 
-// A year (12 bits) with a given name's value (12 bits: initials and variant groups).
-std::uint32_t year_and_name(int year, std::uint32_t name_value) {
-  return static_cast<std::uint32_t>(year & 0xFFF) << 12 | (name_value & 0xFFF);
-}
-
 // The Gregorian year of a day number (days from 1 Jan 1970).
 int year_of_day(std::int32_t day) {
   const std::int64_t z = static_cast<std::int64_t>(day) + 719468;
@@ -59,8 +54,9 @@ std::optional<Years> keyed_years(const std::optional<DaySpan>& span) {
 // each variant group it belongs to (data/given-names; 256 on). A person without a known given
 // name (none, "_____", "...", "? (unnamed)") is filed under kNameless and looks up kAnyName,
 // under which everyone is filed; a person with one looks up kNameless too.
-constexpr std::uint32_t kNameless = 0xFFE;
-constexpr std::uint32_t kAnyName = 0xFFF;
+constexpr std::uint32_t kNameless = 0xFFFE;
+constexpr std::uint32_t kAnyName = 0xFFFF;
+constexpr std::uint32_t kLastGroupValue = 0xFFFD;  // groups past it share one value: more found, none lost
 enum class NameUse { filed, looked_up };
 
 template <class Visit>
@@ -77,7 +73,7 @@ void for_each_name_value(const char* given_names, NameUse use, Visit visit) {
   for (int i = 0; i < folded.count; ++i) {
     const std::string_view name = folded.name(i);
     visit(static_cast<std::uint32_t>(static_cast<unsigned char>(name[0])));
-    for (const std::uint32_t group : variants.groups_of(name)) visit(group + 256);
+    for (const std::uint32_t group : variants.groups_of(name)) visit(std::min(group + 256, kLastGroupValue));
   }
   visit(use == NameUse::filed ? kAnyName : kNameless);
 }
@@ -93,6 +89,8 @@ void SelectiveKeyIndex::take(std::uint64_t key, std::vector<std::uint32_t>* foun
 
 void SelectiveKeyIndex::build(const TheirPersons& their_persons) {
   lines_ = KeyLists();
+  name_starts_.assign(1, 0);
+  name_values_.clear();
   const int birth = PersonRecord::date_slot(PersonRecord::kBirthDate);
   const int death = PersonRecord::date_slot(PersonRecord::kDeathDate);
   for (std::size_t i = 0; i < their_persons.size(); ++i) {
@@ -100,36 +98,59 @@ void SelectiveKeyIndex::build(const TheirPersons& their_persons) {
     const auto line = static_cast<std::uint32_t>(i);
     const std::int32_t code = person.code();
     const std::optional<Years> born = keyed_years(person.span(birth));
-    const std::optional<Years> died = keyed_years(person.span(death));
+    // By year the lines are filed under the code alone, and the given names are checked on
+    // the way out: a key for each year and name would be many small ones.
+    for (int year = born ? born->first : 1; born && year <= born->last; ++year) file(make_key(kBirthYear, year, code), line);
+    if (const std::optional<Years> died = keyed_years(person.span(death))) {
+      for (int year = died->first; year <= died->last; ++year) file(make_key(kDeathYear, year, code), line);
+    }
+    const std::size_t first_value = name_values_.size();
     for_each_name_value(person.single(PersonRecord::kGivenName), NameUse::filed, [&](std::uint32_t value) {
-      for (int year = born ? born->first : 1; born && year <= born->last; ++year) {
-        file(make_key(kBirthYear, year_and_name(year, value), code), line);
-      }
-      for (int year = died ? died->first : 1; died && year <= died->last; ++year) {
-        file(make_key(kDeathYear, year_and_name(year, value), code), line);
-      }
+      name_values_.push_back(static_cast<std::uint16_t>(value));
       file(make_key(kNameOfAnyone, value, code), line);
       if (!born) file(make_key(kNameWithoutYear, value, code), line);
     });
+    std::sort(name_values_.begin() + static_cast<std::ptrdiff_t>(first_value), name_values_.end());
+    name_starts_.push_back(static_cast<std::uint32_t>(name_values_.size()));
   }
   lines_.freeze();
+}
+
+bool SelectiveKeyIndex::names_meet(std::uint32_t line, const std::vector<std::uint16_t>& yours) const {
+  const std::uint16_t* theirs = name_values_.data() + name_starts_[line];
+  const std::uint16_t* end = name_values_.data() + name_starts_[line + 1];
+  for (std::size_t i = 0; i < yours.size() && theirs != end;) {
+    if (yours[i] == *theirs) return true;
+    if (yours[i] < *theirs) {
+      ++i;
+    } else {
+      ++theirs;
+    }
+  }
+  return false;
 }
 
 std::vector<std::uint32_t> SelectiveKeyIndex::candidates(const PersonRecord& your, std::int32_t code) const {
   std::vector<std::uint32_t> found;
   const std::optional<Years> born = keyed_years(your.span(PersonRecord::date_slot(PersonRecord::kBirthDate)));
   const std::optional<Years> died = keyed_years(your.span(PersonRecord::date_slot(PersonRecord::kDeathDate)));
+  std::vector<std::uint16_t> names;
   for_each_name_value(your.single(PersonRecord::kGivenName), NameUse::looked_up, [&](std::uint32_t value) {
-    // Every person of theirs with a given name alike whose birth (or death) can lie within the
-    // two years that d! forgives.
-    for (int year = born ? born->first - kYearWindow : 1; born && year <= born->last + kYearWindow; ++year) {
-      take(make_key(kBirthYear, year_and_name(year, value), code), &found);
-    }
-    for (int year = died ? died->first - kYearWindow : 1; died && year <= died->last + kYearWindow; ++year) {
-      take(make_key(kDeathYear, year_and_name(year, value), code), &found);
-    }
+    names.push_back(static_cast<std::uint16_t>(value));
     take(make_key(born ? kNameWithoutYear : kNameOfAnyone, value, code), &found);
   });
+  std::sort(names.begin(), names.end());
+  // Every person of theirs with a given name alike whose birth (or death) can lie within the
+  // two years that d! forgives.
+  const auto take_years = [&](KeyKind kind, const Years& years) {
+    for (int year = years.first - kYearWindow; year <= years.last + kYearWindow; ++year) {
+      for (const std::uint32_t line : lines_.find(make_key(kind, year, code))) {
+        if (names_meet(line, names)) found.push_back(line);
+      }
+    }
+  };
+  if (born) take_years(kBirthYear, *born);
+  if (died) take_years(kDeathYear, *died);
   // Newest line first, as a walk through their index offers them; a person filed under several
   // of the keys looked up is scored once.
   std::sort(found.begin(), found.end(), std::greater<>());

@@ -36,5 +36,10 @@ class SelectiveKeyIndex {
  private:
   void file(std::uint64_t key, std::uint32_t line);
   void take(std::uint64_t key, std::vector<std::uint32_t>* found) const;
+  // Whether a line's given names meet yours (their values sorted, as yours are).
+  bool names_meet(std::uint32_t line, const std::vector<std::uint16_t>& yours) const;
+
   KeyLists lines_;
+  std::vector<std::uint32_t> name_starts_;  // by line: where its given names' values begin
+  std::vector<std::uint16_t> name_values_;
 };
