@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/message_sink.h"
 #include "match/given_name_table.h"
 
 PairScoring::PairScoring(RuleSet* rules, GedHashTable* keywords, const TheirPersons& their,
@@ -10,15 +11,25 @@ PairScoring::PairScoring(RuleSet* rules, GedHashTable* keywords, const TheirPers
   if (threads <= 1 || !rules_weigh_apart(*rules)) return;
   given_name_variants();  // loaded once, before the workers read it
   for (int i = 0; i < threads; ++i) workers_.emplace_back(&PairScoring::work, this, *rules);
+  // A fatal message ends the program with exit, which takes down what the workers read: they
+  // stop first.
+  push_abandon_handler([](void* scoring) { static_cast<PairScoring*>(scoring)->stop_workers(); }, this);
 }
 
 PairScoring::~PairScoring() {
+  if (!workers_.empty()) pop_abandon_handler(this);
+  stop_workers();
+}
+
+void PairScoring::stop_workers() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
   work_ready_.notify_all();
-  for (std::thread& worker : workers_) worker.join();
+  for (std::thread& worker : workers_) {
+    if (worker.joinable() && worker.get_id() != std::this_thread::get_id()) worker.join();
+  }
 }
 
 void PairScoring::submit(std::unique_ptr<YourBlock> block) {
@@ -52,7 +63,7 @@ void PairScoring::work(RuleSet rules) {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       work_ready_.wait(lock, [&] { return stopping_ || !unscored_.empty(); });
-      if (unscored_.empty()) return;
+      if (stopping_) return;  // every block is scored by then, but after a fatal message
       block = unscored_.front();
       unscored_.pop_front();
     }

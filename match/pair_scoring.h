@@ -71,6 +71,7 @@ class PairScoring {
 
  private:
   void work(RuleSet rules);
+  void stop_workers();
   void score(YourBlock* block, RuleSet* rules, PersonRecordBuffer* your_record) const;
 
   RuleSet* rules_;

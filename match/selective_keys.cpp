@@ -15,14 +15,31 @@ namespace {
 enum KeyKind : std::uint64_t {
   kBirthYear = 1,          // a year the birth date allows
   kDeathYear = 2,          // a year the death date allows
-  kNameWithoutYear = 3,    // a given name's initial or variant group, of a person without a birth year
-  kNameOfAnyone = 4,       // the same, of anyone
+  kNameByDates = 3,        // a given name's initial or variant group, and which dates the person has
 };
 
 std::uint64_t make_key(KeyKind kind, std::uint32_t value, std::int32_t code) {
   return (static_cast<std::uint64_t>(kind) << 56) | (static_cast<std::uint64_t>(value & 0xFFFFFF) << 32) |
          static_cast<std::uint32_t>(code);
 }
+
+// Which of the two dates a person has years for.
+enum DatesHeld : std::uint32_t { kNeither = 0, kBirthOnly = 1, kDeathOnly = 2, kBoth = 3, kNoSuchDates = 4 };
+
+DatesHeld dates_held(bool born, bool died) { return static_cast<DatesHeld>((born ? 1 : 0) | (died ? 2 : 0)); }
+
+// For a person of yours with the dates given by the index, the persons of theirs it meets by
+// given name alone: those without a birth year to weigh against its own, or all when it has
+// none. Deaths far apart do not keep two persons apart: real files give one person deaths
+// years apart (a "1693/94" against "20 OCT 1686").
+constexpr DatesHeld kNoDateInCommon[4][4] = {
+    {kNeither, kBirthOnly, kDeathOnly, kBoth},           // yours has neither
+    {kNeither, kDeathOnly, kNoSuchDates, kNoSuchDates},  // a birth only
+    {kNeither, kBirthOnly, kDeathOnly, kBoth},           // a death only
+    {kNeither, kDeathOnly, kNoSuchDates, kNoSuchDates},  // both
+};
+
+std::uint32_t names_by_dates(DatesHeld held, std::uint32_t name_value) { return held << 16 | name_value; }
 
 // The Gregorian year of a day number (days from 1 Jan 1970).
 int year_of_day(std::int32_t day) {
@@ -98,17 +115,16 @@ void SelectiveKeyIndex::build(const TheirPersons& their_persons) {
     const auto line = static_cast<std::uint32_t>(i);
     const std::int32_t code = person.code();
     const std::optional<Years> born = keyed_years(person.span(birth));
+    const std::optional<Years> died = keyed_years(person.span(death));
     // By year the lines are filed under the code alone, and the given names are checked on
     // the way out: a key for each year and name would be many small ones.
     for (int year = born ? born->first : 1; born && year <= born->last; ++year) file(make_key(kBirthYear, year, code), line);
-    if (const std::optional<Years> died = keyed_years(person.span(death))) {
-      for (int year = died->first; year <= died->last; ++year) file(make_key(kDeathYear, year, code), line);
-    }
+    for (int year = died ? died->first : 1; died && year <= died->last; ++year) file(make_key(kDeathYear, year, code), line);
+    const DatesHeld held = dates_held(born.has_value(), died.has_value());
     const std::size_t first_value = name_values_.size();
     for_each_name_value(person.single(PersonRecord::kGivenName), NameUse::filed, [&](std::uint32_t value) {
       name_values_.push_back(static_cast<std::uint16_t>(value));
-      file(make_key(kNameOfAnyone, value, code), line);
-      if (!born) file(make_key(kNameWithoutYear, value, code), line);
+      file(make_key(kNameByDates, names_by_dates(held, value), code), line);
     });
     std::sort(name_values_.begin() + static_cast<std::ptrdiff_t>(first_value), name_values_.end());
     name_starts_.push_back(static_cast<std::uint32_t>(name_values_.size()));
@@ -137,7 +153,10 @@ std::vector<std::uint32_t> SelectiveKeyIndex::candidates(const PersonRecord& you
   std::vector<std::uint16_t> names;
   for_each_name_value(your.single(PersonRecord::kGivenName), NameUse::looked_up, [&](std::uint32_t value) {
     names.push_back(static_cast<std::uint16_t>(value));
-    take(make_key(born ? kNameWithoutYear : kNameOfAnyone, value, code), &found);
+    // By name alone: their persons whose births cannot be weighed against yours.
+    for (const DatesHeld held : kNoDateInCommon[dates_held(born.has_value(), died.has_value())]) {
+      if (held != kNoSuchDates) take(make_key(kNameByDates, names_by_dates(held, value), code), &found);
+    }
   });
   std::sort(names.begin(), names.end());
   // Every person of theirs with a given name alike whose birth (or death) can lie within the
