@@ -40,6 +40,7 @@ struct Conversion {
   int marriages = 0;  // the current marriage entry, 1-based
   int children = 0;   // the current child entry, 1-based
   std::FILE* summary_file = nullptr;
+  long summary_length = 0;  // the .STD file's length: where the next line begins
   const char* summary_path = nullptr;
   SurnameIndex* person_index = nullptr;
   XrefIndex index;
@@ -313,12 +314,10 @@ std::int16_t incMarrNo(GedNode*, const char*) {
 
 std::int16_t writeRecord(GedNode*, const char*) {
   Conversion& c = state();
-  std::fseek(c.summary_file, 0, SEEK_END);
-  const long line_offset = std::ftell(c.summary_file);
   progress_update();
-  surname_index_add(c.person_index, static_cast<std::int32_t>(line_offset), c.summary.surname);
+  surname_index_add(c.person_index, static_cast<std::int32_t>(c.summary_length), c.summary.surname);
   set_from_value(c.summary.submitterNo, sw::kSubmitterNo, current_submitter_number());
-  write_summary_line(c.summary_file, &c.summary, c.marriages, c.children);
+  c.summary_length += static_cast<long>(write_summary_line(c.summary_file, &c.summary, c.marriages, c.children));
   // A full disk ends the conversion at the first line it refuses, not after the whole file.
   if (std::ferror(c.summary_file)) ged_error_at(GED_ERR_WRITE_LINE, c.summary_path);
   return kGoOn;
@@ -555,6 +554,11 @@ void gedcom_to_database(const char* gedcom_path, const char* summary_path, Surna
   c.summary_file = ged_fopen(summary_path, "ab");
   c.summary_path = summary_path;
   if (c.summary_file == nullptr) return;  // reported (410)
+  std::setvbuf(c.summary_file, nullptr, _IOFBF, std::size_t{1} << 16);
+  // Where each line begins is counted, not asked of the file: a seek would write the stream's
+  // buffer out line by line.
+  if (std::fseek(c.summary_file, 0, SEEK_END) != 0) post_message("Seek Error", mcFatal);
+  c.summary_length = std::ftell(c.summary_file);
   c.person_index = index;
   clear_summary(&c.summary);
 

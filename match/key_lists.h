@@ -2,7 +2,8 @@
 //
 // The compare's keys are looked up a few dozen times for every person of yours. A table of its
 // own, flat and open-addressed, answers a lookup with one or two reads of memory, where a map of
-// vectors chases three pointers.
+// vectors chases three pointers. It is made in two passes over what is filed, counting and then
+// placing, so that making it needs no more memory than it keeps.
 #pragma once
 
 #include <cstdint>
@@ -11,39 +12,50 @@
 
 class KeyLists {
  public:
-  // Files a value under a key (not 0). The same value filed twice in a row under a key is kept
-  // once.
-  void add(std::uint64_t key, std::uint32_t value) { pending_.push_back({key, value}); }
-
-  // Makes the table from what was filed; add is not called after it.
-  void freeze();
+  // Makes the table. file_all(add) calls add(key, value) for every value in turn, keys not 0,
+  // and must do the same each time it is called (it is called twice). A value filed twice in a
+  // row under a key is kept once.
+  template <class FileAll>
+  void build(FileAll file_all) {
+    slots_.assign(16, Slot{});
+    mask_ = 15;
+    shift_ = 60;
+    std::size_t keys = 0;
+    file_all([&](std::uint64_t key, std::uint32_t value) {
+      Slot& slot = slot_for(key, &keys);
+      if (slot.count == 0 || slot.last != value) ++slot.count;
+      slot.last = value;
+    });
+    place();
+    file_all([&](std::uint64_t key, std::uint32_t value) {
+      Slot& slot = *find_slot(key);
+      if (slot.filled == 0 || values_[slot.start + slot.filled - 1] != value) values_[slot.start + slot.filled++] = value;
+    });
+  }
 
   // The values filed under the key, in the order filed.
   std::span<const std::uint32_t> find(std::uint64_t key) const {
-    if (slots_.empty()) return {};
-    for (std::size_t slot = slot_of(key);; slot = (slot + 1) & mask_) {
-      const Slot& at = slots_[slot];
-      if (at.key == key) return {values_.data() + at.start, at.count};
-      if (at.key == 0) return {};
-    }
+    if (const Slot* slot = find_slot(key)) return {values_.data() + slot->start, slot->count};
+    return {};
   }
 
   std::size_t bytes() const { return slots_.capacity() * sizeof(Slot) + values_.capacity() * sizeof(std::uint32_t); }
 
  private:
-  struct Pending {
-    std::uint64_t key;
-    std::uint32_t value;
-  };
   struct Slot {
     std::uint64_t key = 0;  // 0: free
     std::uint32_t start = 0;
     std::uint32_t count = 0;
+    std::uint32_t last = 0;    // while counting: the value filed last
+    std::uint32_t filled = 0;  // while placing: the values placed
   };
 
   std::size_t slot_of(std::uint64_t key) const { return (key * 0x9E3779B97F4A7C15ull) >> shift_; }
+  const Slot* find_slot(std::uint64_t key) const;
+  Slot* find_slot(std::uint64_t key) { return const_cast<Slot*>(static_cast<const KeyLists*>(this)->find_slot(key)); }
+  Slot& slot_for(std::uint64_t key, std::size_t* keys);  // found, or made (the table grows as needed)
+  void place();  // gives each key its stretch of values_
 
-  std::vector<Pending> pending_;
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> values_;
   std::size_t mask_ = 0;

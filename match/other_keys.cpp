@@ -112,40 +112,39 @@ int key_year(const char* date) {
   return 0;
 }
 
-void OtherKeyIndex::file(std::uint64_t key, std::int32_t offset) { offsets_.add(key, static_cast<std::uint32_t>(offset)); }
-
 void OtherKeyIndex::build(const TheirPersons& their_persons, bool narrowed) {
-  offsets_ = KeyLists();
   narrowed_ = narrowed;
   const int birth_slot = PersonRecord::date_slot(PersonRecord::kBirthDate);
-  for (std::size_t i = 0; i < their_persons.size(); ++i) {
-    const auto offset = static_cast<std::int32_t>(their_persons.offset(i));
-    const PersonRecord& person = their_persons.record(i);
-    const char* given_name = person.single(PersonRecord::kGivenName);
-    std::uint32_t code = 0;
-    if (is_woman(person.single(PersonRecord::kSex))) {
-      const int tag = given_name_tag(given_name);
-      if (name_key(person.single(PersonRecord::kSurname), &code)) file(make_key(kWomansSurname, tag, code), offset);
-      for (int m = 0; m < person.counts().marriages; ++m) {
-        if (name_key(person.marriage(m, 0), &code)) file(make_key(kHusbandsSurname, tag, code), offset);
+  offsets_.build([&](const auto& add) {
+    for (std::size_t i = 0; i < their_persons.size(); ++i) {
+      const auto offset = static_cast<std::uint32_t>(their_persons.offset(i));
+      const auto file = [&](std::uint64_t key) { add(key, offset); };
+      const PersonRecord& person = their_persons.record(i);
+      const char* given_name = person.single(PersonRecord::kGivenName);
+      std::uint32_t code = 0;
+      if (is_woman(person.single(PersonRecord::kSex))) {
+        const int tag = given_name_tag(given_name);
+        if (name_key(person.single(PersonRecord::kSurname), &code)) file(make_key(kWomansSurname, tag, code));
+        for (int m = 0; m < person.counts().marriages; ++m) {
+          if (name_key(person.marriage(m, 0), &code)) file(make_key(kHusbandsSurname, tag, code));
+        }
       }
+      const int year = key_year(person.single(PersonRecord::kBirthDate));
+      if (year <= 0 || !name_key(first_word(given_name), &code)) continue;
+      if (!narrowed) {
+        file(make_key(kGivenNameYear, year, code));
+        continue;
+      }
+      int initials[kMostInitials] = {0};
+      const int count = surname_initials(person.single(PersonRecord::kSurname), initials);
+      for (int n = 0; n < std::max(count, 1); ++n) file(make_key(kGivenNameYear, year, given_name_value(code, initials[n])));
+      if (const std::optional<DaySpan> born = person.span(birth_slot); born && born->earliest == born->latest) {
+        file(make_key(kGivenNameBirthDay, day_value(born->earliest), code));
+      }
+      const int died = key_year(person.single(PersonRecord::kDeathDate));
+      if (died > 0) file(make_key(kGivenNameLifeYears, life_years_value(year, died), code));
     }
-    const int year = key_year(person.single(PersonRecord::kBirthDate));
-    if (year <= 0 || !name_key(first_word(given_name), &code)) continue;
-    if (!narrowed) {
-      file(make_key(kGivenNameYear, year, code), offset);
-      continue;
-    }
-    int initials[kMostInitials] = {0};
-    const int count = surname_initials(person.single(PersonRecord::kSurname), initials);
-    for (int n = 0; n < std::max(count, 1); ++n) file(make_key(kGivenNameYear, year, given_name_value(code, initials[n])), offset);
-    if (const std::optional<DaySpan> born = person.span(birth_slot); born && born->earliest == born->latest) {
-      file(make_key(kGivenNameBirthDay, day_value(born->earliest), code), offset);
-    }
-    const int died = key_year(person.single(PersonRecord::kDeathDate));
-    if (died > 0) file(make_key(kGivenNameLifeYears, life_years_value(year, died), code), offset);
-  }
-  offsets_.freeze();
+  });
 }
 
 std::vector<std::int32_t> OtherKeyIndex::candidates(const PersonRecord& your) const {

@@ -37,7 +37,6 @@ class OtherKeyIndex {
 
 
  private:
-  void file(std::uint64_t key, std::int32_t offset);
   KeyLists offsets_;  // offsets of their lines
   bool narrowed_ = false;
 };

@@ -31,7 +31,7 @@ std::string with_extension(const std::string& base, const char* extension) {
 // buffer keeps each seek from copying in far more of the file than one record.
 void open_chain_file(SurnameIndex* index, IndexAccess access = IndexAccess::update) {
   index->chain_file = ged_fopen(index->chain_path.c_str(), access == IndexAccess::read_only ? "rb" : "a+b");
-  if (index->chain_file != nullptr) std::setvbuf(index->chain_file, nullptr, _IOFBF, 512);
+  if (index->chain_file != nullptr) std::setvbuf(index->chain_file, nullptr, _IOFBF, std::size_t{1} << 16);
 }
 
 // A chain that leaves its file cannot be walked on: the user is told which file it is and how
@@ -119,8 +119,11 @@ std::int16_t person_index_put(PersonIndex* index, const void* key, const void* d
 void surname_index_add(SurnameIndex* index, std::int32_t line_offset, const char* surname) {
   std::FILE* chain = index->chain_file;
   if (chain == nullptr) return;  // it could not be opened (reported)
-  if (std::fseek(chain, 0, SEEK_END) != 0) post_message("Seek Error", mcFatal);
-  const auto new_record = static_cast<std::int32_t>(std::ftell(chain));
+  if (index->chain_length < 0) {
+    if (std::fseek(chain, 0, SEEK_END) != 0) post_message("Seek Error", mcFatal);
+    index->chain_length = std::ftell(chain);
+  }
+  const auto new_record = static_cast<std::int32_t>(index->chain_length);
 
   unsigned char key[4];
   code_key(static_cast<std::int32_t>(surname_code_key(surname_code(surname))), key);
@@ -132,11 +135,13 @@ void surname_index_add(SurnameIndex* index, std::int32_t line_offset, const char
   unsigned char link[kLinkRecordSize];
   hash_file::put32(link, static_cast<std::uint32_t>(line_offset));
   hash_file::put32(link + 4, static_cast<std::uint32_t>(previous_head));
-  // A link that does not reach the file would leave the index pointing past the chain's end.
-  if (std::fwrite(link, 1, sizeof link, chain) != sizeof link || std::fflush(chain) != 0) {
+  // A link that does not reach the file would leave the index pointing past the chain's end:
+  // the buffer's failure shows in the stream's error flag, checked here and when it is closed.
+  if (std::fwrite(link, 1, sizeof link, chain) != sizeof link || std::ferror(chain)) {
     ged_error_at(GED_ERR_WRITE, index->chain_path.c_str());
   }
-  if (index->chain_pages) index->chain_pages->clear();
+  index->chain_length += static_cast<std::int64_t>(sizeof link);
+  index->chain_unflushed = true;
 }
 
 std::int32_t surname_index_next(SurnameIndex* index, std::int32_t code) {
@@ -151,6 +156,12 @@ std::int32_t surname_index_next(SurnameIndex* index, std::int32_t code) {
   }
   const std::int32_t at = index->cursor;
   if (at < 0) post_message("Seek Error", mcFatal);
+  if (index->chain_unflushed) {
+    // A walk reads the file beneath the stream: the links added must be in it.
+    if (std::fflush(index->chain_file) != 0) ged_error_at(GED_ERR_WRITE, index->chain_path.c_str());
+    index->chain_unflushed = false;
+    if (index->chain_pages) index->chain_pages->clear();
+  }
   if (!index->chain_pages) index->chain_pages = std::make_unique<PagedReader>(fileno(index->chain_file), 1024);
   unsigned char link[kLinkRecordSize];
   if (index->chain_pages->read_at(link, sizeof link, static_cast<std::uint64_t>(at)) != sizeof link) {
@@ -180,6 +191,8 @@ void surname_index_clear(SurnameIndex* index) {
 
   if (index->chain_file != nullptr) std::fclose(index->chain_file);
   index->chain_pages.reset();
+  index->chain_length = -1;
+  index->chain_unflushed = false;
   std::remove(index->chain_path.c_str());  // a file that is not there is no error
   open_chain_file(index);
   std::remove(with_extension(index->base_path, "STD").c_str());

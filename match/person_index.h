@@ -65,6 +65,10 @@ class SurnameIndex : public PersonIndex {
   std::string base_path;  // the .hsh path without its extension
   std::string chain_path;  // the .SRT file
   std::unique_ptr<PagedReader> chain_pages;  // walks read the chain file through this cache
+  // The chain file's length as written through chain_file (-1: not looked at yet), and whether
+  // links wait in its buffer: a person added costs no seek and no write of its own.
+  std::int64_t chain_length = -1;
+  bool chain_unflushed = false;
 };
 
 // The first 4 bytes of the data stored under the key, as a signed number; -1 when not there.

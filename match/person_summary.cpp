@@ -90,7 +90,7 @@ Verdict judge(const ParsedSummaryLine& line, SummaryReadMode mode, SummarySelect
 
 void clear_summary(PersonSummary* summary) { std::memset(summary, 0, sizeof *summary); }
 
-void write_summary_line(std::FILE* file, PersonSummary* s, int marriage_count, int child_count) {
+std::size_t write_summary_line(std::FILE* file, PersonSummary* s, int marriage_count, int child_count) {
   marriage_count = clamp(marriage_count, 0, kMaxMarriages);
   child_count = clamp(child_count, 0, kMaxChildren);
   std::string line;
@@ -113,6 +113,7 @@ void write_summary_line(std::FILE* file, PersonSummary* s, int marriage_count, i
   line += "\r\n";
   std::fwrite(line.data(), 1, line.size(), file);
   clear_summary(s);
+  return line.size();
 }
 
 bool read_summary_field(std::FILE* file, char* text, int max_length) {

@@ -72,8 +72,9 @@ struct PersonSummary {
 void clear_summary(PersonSummary* summary);
 
 // Appends the summary's line (with this many marriage and child groups, at most 3 and 12) to the
-// file, then clears the summary. The counts are the caller's and are left alone.
-void write_summary_line(std::FILE* file, PersonSummary* summary, int marriage_count, int child_count);
+// file, then clears the summary, and returns the line's length in bytes. The counts are the
+// caller's and are left alone.
+std::size_t write_summary_line(std::FILE* file, PersonSummary* summary, int marriage_count, int child_count);
 
 // Reads one field into text (room for max_length + 1 bytes): true, or false at end of file.
 // CR, LF and NUL bytes are skipped wherever they stand. A field longer than max_length keeps its

@@ -97,39 +97,40 @@ void for_each_name_value(const char* given_names, NameUse use, Visit visit) {
 
 }  // namespace
 
-void SelectiveKeyIndex::file(std::uint64_t key, std::uint32_t line) { lines_.add(key, line); }
-
 void SelectiveKeyIndex::take(std::uint64_t key, std::vector<std::uint32_t>* found) const {
   const std::span<const std::uint32_t> lines = lines_.find(key);
   found->insert(found->end(), lines.begin(), lines.end());
 }
 
 void SelectiveKeyIndex::build(const TheirPersons& their_persons) {
-  lines_ = KeyLists();
   name_starts_.assign(1, 0);
   name_values_.clear();
-  const int birth = PersonRecord::date_slot(PersonRecord::kBirthDate);
-  const int death = PersonRecord::date_slot(PersonRecord::kDeathDate);
   for (std::size_t i = 0; i < their_persons.size(); ++i) {
-    const PersonRecord& person = their_persons.record(i);
-    const auto line = static_cast<std::uint32_t>(i);
-    const std::int32_t code = person.code();
-    const std::optional<Years> born = keyed_years(person.span(birth));
-    const std::optional<Years> died = keyed_years(person.span(death));
-    // By year the lines are filed under the code alone, and the given names are checked on
-    // the way out: a key for each year and name would be many small ones.
-    for (int year = born ? born->first : 1; born && year <= born->last; ++year) file(make_key(kBirthYear, year, code), line);
-    for (int year = died ? died->first : 1; died && year <= died->last; ++year) file(make_key(kDeathYear, year, code), line);
-    const DatesHeld held = dates_held(born.has_value(), died.has_value());
     const std::size_t first_value = name_values_.size();
-    for_each_name_value(person.single(PersonRecord::kGivenName), NameUse::filed, [&](std::uint32_t value) {
-      name_values_.push_back(static_cast<std::uint16_t>(value));
-      file(make_key(kNameByDates, names_by_dates(held, value), code), line);
-    });
+    for_each_name_value(their_persons.record(i).single(PersonRecord::kGivenName), NameUse::filed,
+                        [&](std::uint32_t value) { name_values_.push_back(static_cast<std::uint16_t>(value)); });
     std::sort(name_values_.begin() + static_cast<std::ptrdiff_t>(first_value), name_values_.end());
     name_starts_.push_back(static_cast<std::uint32_t>(name_values_.size()));
   }
-  lines_.freeze();
+  const int birth = PersonRecord::date_slot(PersonRecord::kBirthDate);
+  const int death = PersonRecord::date_slot(PersonRecord::kDeathDate);
+  lines_.build([&](const auto& file) {
+    for (std::size_t i = 0; i < their_persons.size(); ++i) {
+      const PersonRecord& person = their_persons.record(i);
+      const auto line = static_cast<std::uint32_t>(i);
+      const std::int32_t code = person.code();
+      const std::optional<Years> born = keyed_years(person.span(birth));
+      const std::optional<Years> died = keyed_years(person.span(death));
+      // By year the lines are filed under the code alone, and the given names are checked on
+      // the way out: a key for each year and name would be many small ones.
+      for (int year = born ? born->first : 1; born && year <= born->last; ++year) file(make_key(kBirthYear, year, code), line);
+      for (int year = died ? died->first : 1; died && year <= died->last; ++year) file(make_key(kDeathYear, year, code), line);
+      const DatesHeld held = dates_held(born.has_value(), died.has_value());
+      for (std::uint32_t at = name_starts_[i]; at < name_starts_[i + 1]; ++at) {
+        file(make_key(kNameByDates, names_by_dates(held, name_values_[at]), code), line);
+      }
+    }
+  });
 }
 
 bool SelectiveKeyIndex::names_meet(std::uint32_t line, const std::vector<std::uint16_t>& yours) const {

@@ -34,7 +34,6 @@ class SelectiveKeyIndex {
   std::vector<std::uint32_t> candidates(const PersonRecord& your, std::int32_t code) const;
 
  private:
-  void file(std::uint64_t key, std::uint32_t line);
   void take(std::uint64_t key, std::vector<std::uint32_t>* found) const;
   // Whether a line's given names meet yours (their values sorted, as yours are).
   bool names_meet(std::uint32_t line, const std::vector<std::uint16_t>& yours) const;

@@ -1,5 +1,7 @@
 #include "match/their_persons.h"
 
+#include <cstring>
+
 #include "app/message_sink.h"
 #include "match/person_index.h"
 
@@ -14,7 +16,8 @@ std::uint64_t slot_hash(std::int64_t offset) {
 void TheirPersons::load(std::FILE* their_file) {
   walks_.clear();
   outside_.clear();
-  arena_.clear();
+  chunks_.clear();
+  chunk_used_ = kChunkBytes;
   offsets_.clear();
   positions_.clear();
   if (std::fseek(their_file, 0, SEEK_SET) != 0) post_message("Seek Error", mcFatal);
@@ -23,10 +26,22 @@ void TheirPersons::load(std::FILE* their_file) {
     parse_summary_line(their_file, &parsed_);
     if (parsed_.stage != ParsedSummaryLine::kWhole) break;
     offsets_.push_back(at);
-    positions_.push_back(static_cast<std::uint32_t>(
-        PersonRecord::append(&arena_, parsed_.summary, parsed_.counts, parsed_.code, parsed_.submitter)));
+    scratch_.clear();
+    PersonRecord::append(&scratch_, parsed_.summary, parsed_.counts, parsed_.code, parsed_.submitter);
+    positions_.push_back(hold(scratch_));
   }
   index_offsets();
+}
+
+std::uint32_t TheirPersons::hold(const std::vector<char>& record) {
+  if (chunk_used_ + record.size() > kChunkBytes) {
+    chunks_.push_back(std::make_unique<char[]>(kChunkBytes));
+    chunk_used_ = 0;
+  }
+  std::memcpy(chunks_.back().get() + chunk_used_, record.data(), record.size());
+  const auto position = static_cast<std::uint32_t>((chunks_.size() - 1) << kChunkBits | chunk_used_);
+  chunk_used_ += record.size();
+  return position;
 }
 
 void TheirPersons::index_offsets() {
@@ -46,7 +61,7 @@ const PersonRecord* TheirPersons::at(std::int64_t offset) const {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = slot_hash(offset) >> 20 & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
     const std::uint32_t line = slots_[slot] - 1;
-    if (offsets_[line] == offset) return PersonRecord::at(arena_, positions_[line]);
+    if (offsets_[line] == offset) return &record(line);
   }
   return nullptr;
 }

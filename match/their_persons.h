@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -47,17 +48,27 @@ class TheirPersons {
   std::size_t size() const { return offsets_.size(); }
   // Their persons in file order: the offset of each line and its record.
   std::int64_t offset(std::size_t i) const { return offsets_[i]; }
-  const PersonRecord& record(std::size_t i) const { return *PersonRecord::at(arena_, positions_[i]); }
+  const PersonRecord& record(std::size_t i) const {
+    return *reinterpret_cast<const PersonRecord*>(chunks_[positions_[i] >> kChunkBits].get() + (positions_[i] & kChunkMask));
+  }
 
   // The bytes held for the records (for the benchmarks).
-  std::size_t bytes() const { return arena_.capacity() + offsets_.capacity() * sizeof(std::int64_t) +
+  std::size_t bytes() const { return chunks_.size() * kChunkBytes + offsets_.capacity() * sizeof(std::int64_t) +
                                      positions_.capacity() * sizeof(std::uint32_t) + slots_.capacity() * sizeof(std::uint32_t); }
 
  private:
   WalkStep read_from_file(std::FILE* their_file, std::int32_t offset);
   void index_offsets();
 
-  std::vector<char> arena_;
+  // The records, in chunks of a mebibyte: the room grows by a chunk, never by doubling. A record
+  // lies in one chunk; its position is the chunk's number above kChunkBits and the place in it.
+  static constexpr int kChunkBits = 20;
+  static constexpr std::size_t kChunkBytes = std::size_t{1} << kChunkBits;
+  static constexpr std::uint32_t kChunkMask = kChunkBytes - 1;
+  std::uint32_t hold(const std::vector<char>& record);
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  std::size_t chunk_used_ = kChunkBytes;  // of the last chunk
+  std::vector<char> scratch_;             // a record as it is made
   std::vector<std::int64_t> offsets_;     // where each line begins, in file order
   std::vector<std::uint32_t> positions_;  // where its record begins in the arena
   std::vector<std::uint32_t> slots_;      // open addressing by offset: line number + 1, 0 free

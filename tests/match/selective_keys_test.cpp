@@ -15,12 +15,13 @@
 namespace {
 
 TEST(KeyLists, GivesEachKeysValuesInTheOrderFiled) {
+  // Enough keys for the table to grow while they are counted.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> filed = {{7, 3}, {9, 1}, {7, 1}, {7, 1}, {7, 5}, {1ull << 63, 2}};
+  for (std::uint32_t i = 0; i < 100; ++i) filed.push_back({1000 + i, i});
   KeyLists lists;
-  for (const auto& [key, value] : std::vector<std::pair<std::uint64_t, std::uint32_t>>{
-           {7, 3}, {9, 1}, {7, 1}, {7, 1}, {7, 5}, {1ull << 63, 2}}) {
-    lists.add(key, value);
-  }
-  lists.freeze();
+  lists.build([&](const auto& add) {
+    for (const auto& [key, value] : filed) add(key, value);
+  });
   const auto values = [&](std::uint64_t key) {
     const std::span<const std::uint32_t> found = lists.find(key);
     return std::vector<std::uint32_t>(found.begin(), found.end());
@@ -29,6 +30,7 @@ TEST(KeyLists, GivesEachKeysValuesInTheOrderFiled) {
   EXPECT_EQ(values(9), std::vector<std::uint32_t>{1});
   EXPECT_EQ(values(1ull << 63), std::vector<std::uint32_t>{2});
   EXPECT_TRUE(values(8).empty());
+  for (std::uint32_t i = 0; i < 100; ++i) EXPECT_EQ(values(1000 + i), std::vector<std::uint32_t>{i});
   EXPECT_TRUE(KeyLists().find(7).empty());
 }
 
