@@ -46,7 +46,6 @@ TEST_F(PersonIndexTest, LinksEachPersonToThePreviousOneOfTheSameCode) {
   surname_index_add(&index, 0, "SCHMIDT");
   surname_index_add(&index, 150, "Smith");  // the same code
   surname_index_add(&index, 420, "SCHMITT");
-  EXPECT_EQ(read_bytes("yourDB.SRT"), link(0, -1) + link(150, 0) + link(420, 8));
 
   const std::int32_t code = code_of("SMITH");
   unsigned char key[4] = {static_cast<unsigned char>(code), static_cast<unsigned char>(code >> 8),
@@ -54,6 +53,12 @@ TEST_F(PersonIndexTest, LinksEachPersonToThePreviousOneOfTheSameCode) {
   EXPECT_EQ(person_index_find(&index, key, 4), 16);
   EXPECT_EQ(walk(index, code), (std::vector<std::int32_t>{420, 150, 0}));
   EXPECT_EQ(walk(index, code), (std::vector<std::int32_t>{420, 150, 0}));  // a new walk starts
+  // The links wait in the stream's buffer until a walk needs them, or the index is closed.
+  EXPECT_EQ(read_bytes("yourDB.SRT"), link(0, -1) + link(150, 0) + link(420, 8));
+  surname_index_add(&index, 600, "SMITH");
+  EXPECT_EQ(walk(index, code), (std::vector<std::int32_t>{600, 420, 150, 0}));
+  EXPECT_TRUE(index.close());
+  EXPECT_EQ(read_bytes("yourDB.SRT"), link(0, -1) + link(150, 0) + link(420, 8) + link(600, 16));
   EXPECT_TRUE(take_errors().empty());
 }
 
