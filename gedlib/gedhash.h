@@ -100,6 +100,12 @@ std::int16_t gedhash_delete(GedHashTable* table, const void* key, std::uint16_t 
 // temporary file could not be removed (error 415), -1 a null table or a memory table.
 std::int16_t gedhash_close(GedHashTable* table);
 
+// Keeps the buckets of a named table file that is open for writing in memory (as far as a bounded
+// cache allows) and writes them when the table is closed: a table changed for every line of a
+// conversion, and read by nobody else meanwhile, then costs no read and write of the file each
+// time. The file's bytes once closed are the same.
+void gedhash_cache_buckets(GedHashTable* table);
+
 // Memory mode: gives the table's memory back. Disk mode: closes the table and removes its file,
 // named or temporary. 1 done, 0 failure or a null table.
 std::int16_t gedhash_destroy(GedHashTable* table);

@@ -50,14 +50,33 @@ struct Bucket {
 
 }  // namespace
 
-// The buckets of a temporary table file in memory, each written back to the file only when the
-// cache is full and its room is wanted for another. The file is removed when the table is closed,
-// so what is still in memory then is simply dropped. The table's operations change the buckets
-// in place, without copying them out and back.
+// The buckets of a table file in memory, each written back to the file only when the cache is
+// full and its room is wanted for another. A temporary file is removed when the table is closed,
+// so what is still in memory then is simply dropped; a named one is written whole first (flush).
+// The table's operations change the buckets in place, without copying them out and back.
 class GedBucketCache {
  public:
-  GedBucketCache(int handle, std::size_t capacity, std::uint64_t file_length)
-      : handle_(handle), capacity_(std::max<std::size_t>(capacity, 2)), file_length_(file_length) {}
+  // stored_length: how much of the file holds buckets already (0 for a file made empty).
+  GedBucketCache(int handle, std::size_t capacity, std::uint64_t file_length, std::uint64_t stored_length = 0)
+      : handle_(handle), capacity_(std::max<std::size_t>(capacity, 2)), file_length_(file_length) {
+    if (stored_length > kBucketsOffset) written_.assign((stored_length - kBucketsOffset) / kBucketSize, true);
+  }
+
+  // Writes every changed bucket to the file, in the file's order: false when a write failed
+  // (reported).
+  bool flush() {
+    std::vector<Slot*> dirty;
+    for (const std::unique_ptr<Slot>& slot : slots_) {
+      if (slot->dirty) dirty.push_back(slot.get());
+    }
+    std::sort(dirty.begin(), dirty.end(), [](const Slot* a, const Slot* b) { return a->offset < b->offset; });
+    for (Slot* slot : dirty) {
+      if (ged_write_at(handle_, slot->bytes, kBucketSize, slot->offset) != static_cast<ssize_t>(kBucketSize)) return false;
+      slot->dirty = false;
+      mark_written(slot->offset);
+    }
+    return true;
+  }
 
   // The cache's own bytes of the bucket at offset, to read and change in place (then `changed`),
   // or null when the bucket cannot be had. They stay the bucket's until another bucket is held:
@@ -375,6 +394,16 @@ void abandon_file(GedHashTable* table) {
 
 void gedhash_limit_bucket_cache(std::size_t buckets) { g_bucket_cache_limit = buckets; }
 
+void gedhash_cache_buckets(GedHashTable* table) {
+  if (table == nullptr || gedhash_in_memory(table) || table->read_only || table->bucket_cache) return;
+  const std::int64_t length = ged_file_length(table->file_handle);
+  if (length < 0) return;  // reported; the table goes on without a cache
+  const std::size_t capacity =
+      g_bucket_cache_limit != 0 ? g_bucket_cache_limit : kBucketCacheBytes / (kBucketSize + 48);
+  const auto stored = static_cast<std::uint64_t>(length);
+  table->bucket_cache = std::make_shared<GedBucketCache>(table->file_handle, capacity, stored, stored);
+}
+
 void gedhash_open_named(GedHashTable* table, const char* file_name) {
   table->file_name = file_name;
   table->temporary = 0;
@@ -474,6 +503,10 @@ std::int16_t gedhash_close(GedHashTable* table) {
     ged_close(table->file_handle);
     table->file_handle = 0;
     return 0;
+  }
+  // A named file's buckets kept in memory go to the file before its header.
+  if (table->temporary == 0 && table->bucket_cache && !table->bucket_cache->flush()) {
+    report_damage(GED_ERR_WRITE, table->file_handle, "its buckets stay out of date");
   }
   // Whatever the write itself reported, the close says that the header is not on file.
   if (gedhash_write_header(table) != 1) {

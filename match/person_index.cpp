@@ -81,6 +81,8 @@ SurnameIndex::SurnameIndex(const std::string& table_path, const std::string& cha
       base_path(without_extension(chain_path)),
       chain_path(chain_path) {
   open_chain_file(this, access);
+  // A conversion changes the table for every person; its buckets stay in memory until the close.
+  if (access == IndexAccess::update) gedhash_cache_buckets(table);
 }
 
 SurnameIndex::~SurnameIndex() { close(); }

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The compare as it grows: for each size, a pair of generated GEDCOM files sharing 30% of their
+# persons (seeds 1 and 2), converted and compared with the shipped km.grm and rules by
+# kinfold-cli, on every core and on one. Prints per size: each conversion's seconds and peak
+# memory, the compare's, and recall and precision against the generator's true pairs. Files are
+# made once in WORK and kept, so a second run measures again without generating.
+# Usage: bench/compare_scaling.sh KINFOLD-CLI WORK [PERSONS...]   (default 10000 30000 100000)
+# Needs the shared generator (../shared/tools/gen_gedcom.py, or GENERATOR=...) and GNU time.
+set -euo pipefail
+cli=$(realpath "$1")
+work=$2
+shift 2
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(10000 30000 100000)
+top=$(cd "$(dirname "$0")/.." && pwd)
+generator=${GENERATOR:-$top/../shared/tools/gen_gedcom.py}
+mkdir -p "$work"
+cd "$work"
+
+measure() {  # measure LABEL COMMAND...: one line of seconds and peak MiB
+  /usr/bin/time -f "%e %M" -o time.txt "$@" >/dev/null 2>run.log || { echo "$1 failed:"; cat run.log; exit 1; }
+  read -r seconds kilobytes <time.txt
+  printf '  %-26s %8.2f s %8.1f MiB\n' "$label" "$seconds" "$((kilobytes / 1024))"
+}
+
+for persons in "${sizes[@]}"; do
+  dir=pair$persons
+  mkdir -p "$dir"
+  if [ ! -f "$dir/b.ged" ]; then
+    python3 "$generator" --persons "$persons" --seed 1 -o "$dir/a.ged" 2>/dev/null
+    python3 "$generator" --persons "$persons" --seed 2 --overlap-with 1 --overlap 0.3 --truth "$dir/truth.tsv" \
+      -o "$dir/b.ged" 2>/dev/null
+  fi
+  cp "$top/data/km.grm" "$top/data/rules" "$top/data/given-names" "$top/data/submit" "$dir/"
+  echo "$persons persons a side"
+  (
+    cd "$dir"
+    label="convert your"; measure "$cli" convert your a.ged --new
+    label="convert their"; measure "$cli" convert their b.ged --new
+    label="compare, every core"; measure "$cli" compare
+    label="compare, one core"; measure env KINFOLD_THREADS=1 "$cli" compare
+    python3 "$top/bench/score_report.py" Out.STD truth.tsv | sed 's/^/  /'
+  )
+done
