@@ -3,22 +3,21 @@
 //
 // Every person of yours meets every person of theirs whose surname codes alike in the exhaustive
 // search. Common surnames make groups of thousands, and the work grows with the square of the
-// files. The same person in two files nearly always has birth dates that can lie within two
-// years of each other (what d! forgives), or death dates that can, or, where one of them has no
-// birth year, a given name with the same initial or a variant of it. So with a selectivesearch
-// line in the rules the surname code is combined with those: each of their persons is filed
-// under its surname code with every year its birth date allows, every year its death date
-// allows (when a date allows a dozen years at most: a "BEF 1850" says too little), and each
-// given name's initial and variant groups (data/given-names), and is found by your persons
-// whose keys meet one of its own within two years. Pairs whose surnames code differently come
-// from the wide search's keys, as before.
+// files. The same person in two files nearly always has a given name alike in both (the same
+// initial of one of the names, or variants of one name in data/given-names), and birth dates
+// that can lie within two years of each other (what d! forgives), or death dates that can. So
+// with a selectivesearch line in the rules each of their persons is filed under its surname code
+// with every year its birth date allows and every year its death date allows (when a date allows
+// a dozen years at most: a "BEF 1850" says too little), and found by your persons of the same code
+// whose years lie within two of one of them and whose given names are alike. Where your person or
+// theirs has no birth year to weigh, a given name alike is enough. A person without a known given
+// name meets every name. Pairs whose surnames code differently come from the wide search's keys.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "match/key_lists.h"
-
 #include "match/person_summary.h"
 #include "match/their_persons.h"
 
