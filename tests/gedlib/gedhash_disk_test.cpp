@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "gedlib/ged_file.h"
 #include "gedlib/gedhash.h"
+#include "gedlib/gedhash_internal.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -259,6 +261,39 @@ TEST_F(DiskTableTest, ReopeningKeepsTheContentsAndTheStoredBucketCount) {
   EXPECT_EQ(table_.entry_count, 3u);
   for (const Bytes& key : keys) EXPECT_EQ(find(key), key + key);
   EXPECT_EQ(read_bytes(kName), closed);  // opening changes nothing
+}
+
+// A named table whose buckets are kept in memory leaves the same file, once closed, as one that
+// writes every change at once: new and reopened, chains grown into overflow buckets, entries
+// replaced and deleted, and with a cache so small that it must give buckets back meanwhile.
+TEST_F(DiskTableTest, BucketsKeptInMemoryLeaveTheSameFile) {
+  const std::vector<Bytes> keys = keys_in_bucket(40);
+  // Enough entries for overflow buckets, replacements that fit and do not, and deletions.
+  const auto change = [&](int round) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if ((i + static_cast<std::size_t>(round)) % 3 == 0) {
+        gedhash_delete(&table_, keys[i].data(), 4);
+      } else {
+        insert(keys[i], Bytes(20 + 7 * ((i * 5 + static_cast<std::size_t>(round)) % 9), static_cast<unsigned char>(i)));
+      }
+    }
+  };
+  const auto run = [&](bool cached, std::size_t cache_buckets) {
+    std::remove(kName);
+    gedhash_limit_bucket_cache(cache_buckets);
+    for (int round = 0; round < 3; ++round) {  // made, then reopened twice
+      create();
+      if (cached) gedhash_cache_buckets(&table_);
+      change(round);
+      EXPECT_EQ(gedhash_close(&table_), 0);
+    }
+    gedhash_limit_bucket_cache(0);
+    return read_bytes(kName);
+  };
+  const Bytes direct = run(false, 0);
+  ASSERT_GT(direct.size(), kNewFileSize);  // overflow buckets were added
+  EXPECT_TRUE(run(true, 0) == direct);
+  EXPECT_TRUE(run(true, 2) == direct);
 }
 
 TEST_F(DiskTableTest, APathLongerThanTheHeaderFieldWorksWhole) {
