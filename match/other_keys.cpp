@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -17,22 +18,14 @@ enum KeyKind : std::uint64_t {
   kWomansSurname = 1,   // a woman's own surname (the one her line is filed under)
   kHusbandsSurname = 2,  // the surname of one of a woman's husbands
   kGivenNameYear = 3,    // the first given name and the birth year
-  // Narrowed keys only:
-  kGivenNameBirthDay = 4,   // the first given name and the day of birth, when the date names one
-  kGivenNameLifeYears = 5,  // the first given name, the birth year and the death year
 };
 
-// value: a year, a tag or a day (24 bits); code: a name's code (20 bits), with a surname's
-// initial above it in a narrowed given-name key.
+// value: a year or a given name's tag; code: a name's code.
 std::uint64_t make_key(KeyKind kind, std::uint32_t value, std::uint32_t code) {
   return (static_cast<std::uint64_t>(kind) << 56) | (static_cast<std::uint64_t>(value & 0xFFFFFF) << 32) | code;
 }
 
-std::uint32_t day_value(std::int32_t day) { return static_cast<std::uint32_t>(day + (1 << 23)); }
 
-std::uint32_t life_years_value(int born, int died) {
-  return static_cast<std::uint32_t>((born & 0xFFF) << 12 | (died & 0xFFF));
-}
 
 // The code of a name as a key, or false for a name that does not begin with a letter: those all
 // share one code, which would make every such person a candidate of every other.
@@ -79,10 +72,16 @@ int surname_initials(const char* surname, int* initials) {
   return count;
 }
 
-// The given name's code as the narrowed given-name key holds it: with the surname's initial
-// above it (codes need 20 bits).
-std::uint32_t given_name_value(std::uint32_t code, int initial) {
-  return code | static_cast<std::uint32_t>(initial) << 24;
+// The initials of a surname's words as a set of letters (bit 0 for A): two surnames begin
+// alike when their sets meet; 0 for a surname without a letter.
+std::uint32_t initial_set(const char* surname) {
+  int initials[kMostInitials] = {0};
+  const int count = surname_initials(surname, initials);
+  std::uint32_t set = 0;
+  for (int n = 0; n < count; ++n) {
+    if (initials[n] >= 'A' && initials[n] <= 'Z') set |= 1u << (initials[n] - 'A');
+  }
+  return set;
 }
 
 bool is_woman(const char* sex) { return sex[0] == 'F' || sex[0] == 'f'; }
@@ -114,11 +113,22 @@ int key_year(const char* date) {
 
 void OtherKeyIndex::build(const TheirPersons& their_persons, bool narrowed) {
   narrowed_ = narrowed;
-  const int birth_slot = PersonRecord::date_slot(PersonRecord::kBirthDate);
-  offsets_.build([&](const auto& add) {
+  lines_.clear();
+  if (narrowed) {
+    lines_.resize(their_persons.size());
+    const int birth_slot = PersonRecord::date_slot(PersonRecord::kBirthDate);
     for (std::size_t i = 0; i < their_persons.size(); ++i) {
-      const auto offset = static_cast<std::uint32_t>(their_persons.offset(i));
-      const auto file = [&](std::uint64_t key) { add(key, offset); };
+      const PersonRecord& person = their_persons.record(i);
+      const std::optional<DaySpan> born = person.span(birth_slot);
+      lines_[i] = {initial_set(person.single(PersonRecord::kSurname)),
+                   born && born->earliest == born->latest ? born->earliest : kNoDay,
+                   static_cast<std::int16_t>(key_year(person.single(PersonRecord::kDeathDate)))};
+    }
+  }
+  keys_.build([&](const auto& add) {
+    for (std::size_t i = 0; i < their_persons.size(); ++i) {
+      const auto line = static_cast<std::uint32_t>(i);
+      const auto file = [&](std::uint64_t key) { add(key, line); };
       const PersonRecord& person = their_persons.record(i);
       const char* given_name = person.single(PersonRecord::kGivenName);
       std::uint32_t code = 0;
@@ -130,60 +140,48 @@ void OtherKeyIndex::build(const TheirPersons& their_persons, bool narrowed) {
         }
       }
       const int year = key_year(person.single(PersonRecord::kBirthDate));
-      if (year <= 0 || !name_key(first_word(given_name), &code)) continue;
-      if (!narrowed) {
-        file(make_key(kGivenNameYear, year, code));
-        continue;
-      }
-      int initials[kMostInitials] = {0};
-      const int count = surname_initials(person.single(PersonRecord::kSurname), initials);
-      for (int n = 0; n < std::max(count, 1); ++n) file(make_key(kGivenNameYear, year, given_name_value(code, initials[n])));
-      if (const std::optional<DaySpan> born = person.span(birth_slot); born && born->earliest == born->latest) {
-        file(make_key(kGivenNameBirthDay, day_value(born->earliest), code));
-      }
-      const int died = key_year(person.single(PersonRecord::kDeathDate));
-      if (died > 0) file(make_key(kGivenNameLifeYears, life_years_value(year, died), code));
+      if (year > 0 && name_key(first_word(given_name), &code)) file(make_key(kGivenNameYear, year, code));
     }
   });
 }
 
-std::vector<std::int32_t> OtherKeyIndex::candidates(const PersonRecord& your) const {
-  std::vector<std::int32_t> found;
+bool OtherKeyIndex::meets_narrowed(std::uint32_t line, const LineFacts& your, int your_year, int their_year) const {
+  const LineFacts& their = lines_[line];
+  // Surnames with words that begin alike, or one without a surname.
+  if (your.initials == 0 || their.initials == 0 || (your.initials & their.initials) != 0) return true;
+  // Whatever the surnames: the same day of birth, or birth and death years that agree.
+  if (your.birth_day != kNoDay && your.birth_day == their.birth_day) return true;
+  return your.death_year > 0 && their.death_year > 0 && std::abs(your.death_year - their.death_year) <= 1 &&
+         std::abs(your_year - their_year) <= 1;
+}
+
+std::vector<std::uint32_t> OtherKeyIndex::candidates(const PersonRecord& your) const {
+  std::vector<std::uint32_t> found;
   const auto take = [&](std::uint64_t key) {
-    const std::span<const std::uint32_t> offsets = offsets_.find(key);
-    found.insert(found.end(), offsets.begin(), offsets.end());
+    const std::span<const std::uint32_t> lines = keys_.find(key);
+    found.insert(found.end(), lines.begin(), lines.end());
   };
   const char* given_name = your.single(PersonRecord::kGivenName);
-  const char* surname = your.single(PersonRecord::kSurname);
   std::uint32_t code = 0;
   if (is_woman(your.single(PersonRecord::kSex))) {
     const int tag = given_name_tag(given_name);
-    if (name_key(surname, &code)) take(make_key(kHusbandsSurname, tag, code));
+    if (name_key(your.single(PersonRecord::kSurname), &code)) take(make_key(kHusbandsSurname, tag, code));
     for (int i = 0; i < your.counts().marriages; ++i) {
       if (name_key(your.marriage(i, 0), &code)) take(make_key(kWomansSurname, tag, code));
     }
   }
   const int year = key_year(your.single(PersonRecord::kBirthDate));
   if (year > 0 && name_key(first_word(given_name), &code)) {
-    if (!narrowed_) {
-      for (int y = year - 1; y <= year + 1; ++y) take(make_key(kGivenNameYear, y, code));
-    } else {
-      // Their persons whose surnames have a word with the same initial; anyone without a
-      // surname meets everyone.
-      int initials[27] = {0};  // 0 first: their persons without a surname
-      int count = 1 + surname_initials(surname, initials + 1);
-      if (count == 1) {
-        for (int letter = 'A'; letter <= 'Z'; ++letter) initials[count++] = letter;
-      }
-      for (int n = 0; n < count; ++n) {
-        for (int y = year - 1; y <= year + 1; ++y) take(make_key(kGivenNameYear, y, given_name_value(code, initials[n])));
-      }
-      // Whatever the surnames: the same day of birth, or birth and death years that agree.
+    LineFacts facts{};
+    if (narrowed_) {
       const std::optional<DaySpan> born = your.span(PersonRecord::date_slot(PersonRecord::kBirthDate));
-      if (born && born->earliest == born->latest) take(make_key(kGivenNameBirthDay, day_value(born->earliest), code));
-      const int died = key_year(your.single(PersonRecord::kDeathDate));
-      for (int y = year - 1; died > 0 && y <= year + 1; ++y) {
-        for (int d = died - 1; d <= died + 1; ++d) take(make_key(kGivenNameLifeYears, life_years_value(y, d), code));
+      facts = {initial_set(your.single(PersonRecord::kSurname)),
+               born && born->earliest == born->latest ? born->earliest : kNoDay,
+               static_cast<std::int16_t>(key_year(your.single(PersonRecord::kDeathDate)))};
+    }
+    for (int y = year - 1; y <= year + 1; ++y) {
+      for (const std::uint32_t line : keys_.find(make_key(kGivenNameYear, y, code))) {
+        if (!narrowed_ || meets_narrowed(line, facts, year, y)) found.push_back(line);
       }
     }
   }

@@ -13,6 +13,7 @@
 // The keys are made once per compare from their .STD file and kept in memory.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -23,21 +24,30 @@
 
 class OtherKeyIndex {
  public:
-  // Files the offset of each of their lines under its keys. narrowed: for a compare with
-  // selective keys (selective_keys.h), the given name and birth year meet only where the
-  // surnames have words with the same initial (or one has no surname); whatever the surnames,
-  // the given name meets with the same day of birth, or with birth and death years that agree
-  // (each give or take one). The work then grows with the files, not with their square.
+  // Files each of their persons under its keys. narrowed: for a compare with selective keys
+  // (selective_keys.h), the given name and birth year meet only where the surnames have words
+  // with the same initial (or one has no surname); whatever the surnames, the given name meets
+  // with the same day of birth, or with birth and death years that agree (each give or take
+  // one). The work then grows with the files, not with their square.
   void build(const TheirPersons& their_persons, bool narrowed = false);
 
-  // The offsets of their lines filed under any key of your person, each once, in file order.
-  // Lines whose surname codes like your person's are among them when a key finds them: the
-  // compare passes over those, which the surname search offers already.
-  std::vector<std::int32_t> candidates(const PersonRecord& your) const;
-
+  // Their persons (their places in TheirPersons) filed under any key of your person, each once,
+  // in file order. Those whose surname codes like your person's are among them when a key finds
+  // them: the compare passes over those, which the surname search offers already.
+  std::vector<std::uint32_t> candidates(const PersonRecord& your) const;
 
  private:
-  KeyLists offsets_;  // offsets of their lines
+  // What a narrowed key asks of a person beside its given name and birth year.
+  static constexpr std::int32_t kNoDay = INT32_MIN;
+  struct LineFacts {
+    std::uint32_t initials;  // the initials of the surname's words, a bit for each letter
+    std::int32_t birth_day;  // the day of birth when the date names one, else kNoDay
+    std::int16_t death_year;  // 0: none
+  };
+  bool meets_narrowed(std::uint32_t line, const LineFacts& your, int your_year, int their_year) const;
+
+  KeyLists keys_;  // their lines by key
+  std::vector<LineFacts> lines_;  // narrowed: each line's facts
   bool narrowed_ = false;
 };
 

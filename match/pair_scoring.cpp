@@ -106,13 +106,12 @@ void PairScoring::score(YourBlock* block, RuleSet* rules, PersonRecordBuffer* yo
     if (wide_ == nullptr) continue;
     // The wide search's keys, each person once: those whose surname codes like yours came from
     // the surname index already, and those of your person's own conversion run are never offered.
-    for (const std::int32_t offset : wide_->candidates(your)) {
-      const PersonRecord* their = their_.at(offset);
-      if (their == nullptr || their->code() == person.selection.wanted_code ||
-          their->submitter() == person.selection.excluded_submitter) {
+    for (const std::uint32_t line : wide_->candidates(your)) {
+      const PersonRecord& their = their_.record(line);
+      if (their.code() == person.selection.wanted_code || their.submitter() == person.selection.excluded_submitter) {
         continue;
       }
-      weigh(*their, offset);
+      weigh(their, static_cast<std::int32_t>(their_.offset(line)));
     }
   }
 }
