@@ -118,10 +118,11 @@ void report_best_pairs(const std::vector<FoundPair>& found, std::FILE* your_file
   }
 }
 
-// Your persons go to the workers in blocks of this many. Rules weighed on the calling thread take
-// one person at a time, so that the pairs of the persons before are in the report when a rule
-// fails.
-constexpr std::size_t kBlockPersons = 256;
+// Your persons go to the workers in blocks of this many: few enough that the progress shown moves
+// several times a second however many candidates each person has. Rules weighed on the calling
+// thread take one person at a time, so that the pairs of the persons before are in the report
+// when a rule fails.
+constexpr std::size_t kBlockPersons = 32;
 
 // Reads up to a block of your persons, each with the walk through their index under its code.
 std::unique_ptr<YourBlock> read_block(std::FILE* your_file, long your_length, std::FILE* their_file,
