@@ -1,17 +1,10 @@
 #include "match/their_persons.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/message_sink.h"
 #include "match/person_index.h"
-
-namespace {
-
-std::uint64_t slot_hash(std::int64_t offset) {
-  return static_cast<std::uint64_t>(offset) * 0x9E3779B97F4A7C15ull;
-}
-
-}  // namespace
 
 void TheirPersons::load(std::FILE* their_file) {
   walks_.clear();
@@ -30,7 +23,6 @@ void TheirPersons::load(std::FILE* their_file) {
     PersonRecord::append(&scratch_, parsed_.summary, parsed_.counts, parsed_.code, parsed_.submitter);
     positions_.push_back(hold(scratch_));
   }
-  index_offsets();
 }
 
 std::uint32_t TheirPersons::hold(const std::vector<char>& record) {
@@ -44,26 +36,11 @@ std::uint32_t TheirPersons::hold(const std::vector<char>& record) {
   return position;
 }
 
-void TheirPersons::index_offsets() {
-  std::size_t capacity = 16;
-  while (capacity < offsets_.size() * 2) capacity *= 2;
-  slots_.assign(capacity, 0);
-  const std::size_t mask = capacity - 1;
-  for (std::size_t line = 0; line < offsets_.size(); ++line) {
-    std::size_t slot = slot_hash(offsets_[line]) >> 20 & mask;
-    while (slots_[slot] != 0) slot = (slot + 1) & mask;
-    slots_[slot] = static_cast<std::uint32_t>(line + 1);
-  }
-}
-
 const PersonRecord* TheirPersons::at(std::int64_t offset) const {
-  if (slots_.empty()) return nullptr;
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t slot = slot_hash(offset) >> 20 & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
-    const std::uint32_t line = slots_[slot] - 1;
-    if (offsets_[line] == offset) return &record(line);
-  }
-  return nullptr;
+  // The lines were read in file order: their offsets ascend.
+  const auto found = std::lower_bound(offsets_.begin(), offsets_.end(), offset);
+  if (found == offsets_.end() || *found != offset) return nullptr;
+  return &record(static_cast<std::size_t>(found - offsets_.begin()));
 }
 
 // A line the index points to where no line was loaded, read from the file.

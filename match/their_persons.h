@@ -53,12 +53,13 @@ class TheirPersons {
   }
 
   // The bytes held for the records (for the benchmarks).
-  std::size_t bytes() const { return chunks_.size() * kChunkBytes + offsets_.capacity() * sizeof(std::int64_t) +
-                                     positions_.capacity() * sizeof(std::uint32_t) + slots_.capacity() * sizeof(std::uint32_t); }
+  std::size_t bytes() const {
+    return chunks_.size() * kChunkBytes + offsets_.capacity() * sizeof(std::int64_t) +
+           positions_.capacity() * sizeof(std::uint32_t);
+  }
 
  private:
   WalkStep read_from_file(std::FILE* their_file, std::int32_t offset);
-  void index_offsets();
 
   // The records, in chunks of a mebibyte: the room grows by a chunk, never by doubling. A record
   // lies in one chunk; its position is the chunk's number above kChunkBits and the place in it.
@@ -71,7 +72,6 @@ class TheirPersons {
   std::vector<char> scratch_;             // a record as it is made
   std::vector<std::int64_t> offsets_;     // where each line begins, in file order
   std::vector<std::uint32_t> positions_;  // where its record begins in the arena
-  std::vector<std::uint32_t> slots_;      // open addressing by offset: line number + 1, 0 free
   std::unordered_map<std::int32_t, Walk> walks_;  // by code; a walk never moves once made
   std::deque<std::vector<char>> outside_;         // the records of whole lines read from the file
   ParsedSummaryLine parsed_;
