@@ -7,6 +7,7 @@
 
 #include "match/given_name_table.h"
 #include "match/name_fold.h"
+#include "match/rule_evidence.h"
 
 namespace {
 
@@ -30,14 +31,17 @@ DatesHeld dates_held(bool born, bool died) { return static_cast<DatesHeld>((born
 
 // For a person of yours with the dates given by the index, the persons of theirs it meets by
 // given name alone: those without a birth year to weigh against its own, or all when it has
-// none. Deaths far apart do not keep two persons apart: real files give one person deaths
-// years apart (a "1693/94" against "20 OCT 1686").
+// none. Of those, a vague birth that conflicts with the other (what d! says) rules a person out,
+// and so do deaths more than kDeathYearsApart years apart; deaths a few years apart do not: real
+// files give one person deaths years apart (a "1693/94" against "20 OCT 1686").
 constexpr DatesHeld kNoDateInCommon[4][4] = {
     {kNeither, kBirthOnly, kDeathOnly, kBoth},           // yours has neither
     {kNeither, kDeathOnly, kNoSuchDates, kNoSuchDates},  // a birth only
     {kNeither, kBirthOnly, kDeathOnly, kBoth},           // a death only
     {kNeither, kDeathOnly, kNoSuchDates, kNoSuchDates},  // both
 };
+
+constexpr int kDeathYearsApart = 10;
 
 std::uint32_t names_by_dates(DatesHeld held, std::uint32_t name_value) { return held << 16 | name_value; }
 
@@ -103,6 +107,7 @@ void SelectiveKeyIndex::take(std::uint64_t key, std::vector<std::uint32_t>* foun
 }
 
 void SelectiveKeyIndex::build(const TheirPersons& their_persons) {
+  their_ = &their_persons;
   name_starts_.assign(1, 0);
   name_values_.clear();
   for (std::size_t i = 0; i < their_persons.size(); ++i) {
@@ -151,12 +156,22 @@ std::vector<std::uint32_t> SelectiveKeyIndex::candidates(const PersonRecord& you
   std::vector<std::uint32_t> found;
   const std::optional<Years> born = keyed_years(your.span(PersonRecord::date_slot(PersonRecord::kBirthDate)));
   const std::optional<Years> died = keyed_years(your.span(PersonRecord::date_slot(PersonRecord::kDeathDate)));
+  const int birth_slot = PersonRecord::date_slot(PersonRecord::kBirthDate);
+  const std::optional<DaySpan> your_birth = your.span(birth_slot);
+  const int death_slot = PersonRecord::date_slot(PersonRecord::kDeathDate);
+  const std::optional<DaySpan> your_death = your.span(death_slot);
   std::vector<std::uint16_t> names;
   for_each_name_value(your.single(PersonRecord::kGivenName), NameUse::looked_up, [&](std::uint32_t value) {
     names.push_back(static_cast<std::uint16_t>(value));
-    // By name alone: their persons whose births cannot be weighed against yours.
+    // By name alone: their persons whose births cannot be weighed against yours by year.
     for (const DatesHeld held : kNoDateInCommon[dates_held(born.has_value(), died.has_value())]) {
-      if (held != kNoSuchDates) take(make_key(kNameByDates, names_by_dates(held, value), code), &found);
+      if (held == kNoSuchDates) continue;
+      for (const std::uint32_t line : lines_.find(make_key(kNameByDates, names_by_dates(held, value), code))) {
+        const PersonRecord& their = their_->record(line);
+        if (dates_conflict(your_birth, their.span(birth_slot)) == Evidence::holds) continue;
+        if (dates_within_years(your_death, their.span(death_slot), kDeathYearsApart) == Evidence::fails) continue;
+        found.push_back(line);
+      }
     }
   });
   std::sort(names.begin(), names.end());

@@ -10,8 +10,9 @@
 // with every year its birth date allows and every year its death date allows (when a date allows
 // a dozen years at most: a "BEF 1850" says too little), and found by your persons of the same code
 // whose years lie within two of one of them and whose given names are alike. Where your person or
-// theirs has no birth year to weigh, a given name alike is enough. A person without a known given
-// name meets every name. Pairs whose surnames code differently come from the wide search's keys.
+// theirs has no birth year to weigh, a given name alike is enough, unless a vague birth conflicts
+// or the deaths lie more than ten years apart. A person without a known given name meets every
+// name. Pairs whose surnames code differently come from the wide search's keys.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,7 @@ class SelectiveKeyIndex {
   // Whether a line's given names meet yours (their values sorted, as yours are).
   bool names_meet(std::uint32_t line, const std::vector<std::uint16_t>& yours) const;
 
+  const TheirPersons* their_ = nullptr;
   KeyLists lines_;
   std::vector<std::uint32_t> name_starts_;  // by line: where its given names' values begin
   std::vector<std::uint16_t> name_values_;

@@ -58,7 +58,8 @@ class SelectiveKeysTest : public test_support::TempDirTest {};
 
 // Of their persons whose surnames code alike, the keys offer those whose birth or death can lie
 // within two years of yours with a given name alike, and by given name alone where a birth year
-// is missing; a person without a known given name meets everyone of its years.
+// is missing (a vague birth that conflicts, or a death more than ten years away, rules one out);
+// a person without a known given name meets everyone of its years.
 TEST_F(SelectiveKeysTest, OffersThePersonsThatMayBeYours) {
   GivenNameTable variants;
   test_support::write_text("given-names", "Karl Carl Charles\n");
@@ -69,6 +70,7 @@ TEST_F(SelectiveKeysTest, OffersThePersonsThatMayBeYours) {
       {"T1", "John", "1850", ""},         {"T2", "Karl", "ABT 1850", ""}, {"T3", "John", "1860", ""},
       {"T4", "John", "", ""},             {"T5", "_____", "1851", ""},    {"T6", "Mary", "", "1901"},
       {"T7", "Jon Thomas", "BEF 1900", ""}, {"T8", "Karl", "1870", "3 MAR 1900"},
+      {"T9", "John", "", "1950"},         {"T10", "John", "BEF 1700", ""},
   };
   std::FILE* file = std::fopen("theirDB.STD", "w+b");
   for (const Person& p : theirs) {
@@ -86,13 +88,14 @@ TEST_F(SelectiveKeysTest, OffersThePersonsThatMayBeYours) {
     Person your;
     const char* offered;  // newest first
   } rows[] = {
-      {{"Y", "John", "1852", ""}, "T7 T5 T4 T1"},         // T3 ten years on, T2 another name
-      {{"Y", "J.", "1850", ""}, "T7 T5 T4 T1"},           // an initial
+      {{"Y", "John", "1852", ""}, "T9 T7 T5 T4 T1"},      // T3 ten years on, T2 another name, T10 born before
+      {{"Y", "J.", "1850", ""}, "T9 T7 T5 T4 T1"},        // an initial
       {{"Y", "Charles", "1849", ""}, "T5 T2"},             // a variant, ABT widening Karl's year
       {{"Y", "Thomas", "", ""}, "T7 T5"},                 // no year: every Thomas, and the nameless
       {{"Y", "Carl", "1800", "1899"}, "T8"},               // the death within two years
-      {{"Y", "? (unnamed)", "1851", ""}, "T7 T6 T5 T4 T2 T1"},  // no name: everyone of those years
-      {{"Y", "John", "BEF 1853", ""}, "T7 T5 T4 T3 T1"},    // a century says no year
+      {{"Y", "? (unnamed)", "1851", ""}, "T9 T7 T6 T5 T4 T2 T1"},  // no name: everyone of those years
+      {{"Y", "John", "BEF 1853", ""}, "T9 T7 T5 T4 T1"},  // a century says no year, but not 1860
+      {{"Y", "John", "", "1900"}, "T10 T7 T5 T4 T3 T1"},  // no birth: deaths ten years apart at most
   };
   for (const auto& row : rows) {
     PersonSummary summary = summary_of(row.your);
