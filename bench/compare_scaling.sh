@@ -2,7 +2,8 @@
 # The compare as it grows: for each size, a pair of generated GEDCOM files sharing 30% of their
 # persons (seeds 1 and 2), converted and compared with the shipped km.grm and rules by
 # kinfold-cli, on every core and on one. Prints per size: each conversion's seconds and peak
-# memory, the compare's, and recall and precision against the generator's true pairs. Files are
+# memory, the compare's with the pairs it scored, and recall and precision against the
+# generator's true pairs. Files are
 # made once in WORK and kept, so a second run measures again without generating.
 # Usage: bench/compare_scaling.sh KINFOLD-CLI WORK [PERSONS...]   (default 10000 30000 100000)
 # Needs the shared generator (../shared/tools/gen_gedcom.py, or GENERATOR=...) and GNU time.
@@ -17,10 +18,16 @@ generator=${GENERATOR:-$top/../shared/tools/gen_gedcom.py}
 mkdir -p "$work"
 cd "$work"
 
-measure() {  # measure LABEL COMMAND...: one line of seconds and peak MiB
-  /usr/bin/time -f "%e %M" -o time.txt "$@" >/dev/null 2>run.log || { echo "$1 failed:"; cat run.log; exit 1; }
+measure() {  # measure COMMAND...: one line of seconds and peak MiB under $label (and pairs a second)
+  /usr/bin/time -f "%e %M" -o time.txt "$@" >run.out 2>run.log || { echo "$label failed:"; cat run.log; exit 1; }
   read -r seconds kilobytes <time.txt
-  printf '  %-26s %8.2f s %8.1f MiB\n' "$label" "$seconds" "$((kilobytes / 1024))"
+  local pairs
+  pairs=$(sed -n 's/.*: \([0-9]*\) pairs scored.*/\1/p' run.out)
+  printf '  %-22s %8.2f s %6d MiB' "$label" "$seconds" "$((kilobytes / 1024))"
+  if [ -n "$pairs" ]; then
+    awk -v p="$pairs" -v s="$seconds" 'BEGIN { printf "  %d pairs scored, %.2f million a second", p, (s > 0 ? p / s / 1e6 : 0) }'
+  fi
+  echo
 }
 
 for persons in "${sizes[@]}"; do

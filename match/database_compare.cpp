@@ -30,7 +30,7 @@ void lock_report(FileLock& lock, const std::string& report) {
 }  // namespace
 
 void compare_database_files(const char* report_path, const char* your_base, const char* their_base,
-                            std::int16_t default_threshold) {
+                            std::int16_t default_threshold, CompareCounts* counts) {
   const DatabaseFiles yours(your_base);
   const DatabaseFiles theirs(their_base);
   const std::string report = report_path;
@@ -53,7 +53,8 @@ void compare_database_files(const char* report_path, const char* your_base, cons
     SurnameIndex their_database(theirs.table, theirs.chain, kPersonIndexBuckets, kPersonIndexMemoryLimit,
                                 IndexAccess::read_only);
     set_their_index(&their_database);
-    compare_databases(staged.c_str(), yours.summary.c_str(), theirs.summary.c_str(), default_threshold);
+    compare_databases(staged.c_str(), yours.summary.c_str(), theirs.summary.c_str(), default_threshold, "rules",
+                      counts);
     set_their_index(nullptr);
   }
   if (!change.commit()) {

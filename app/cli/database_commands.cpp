@@ -65,8 +65,9 @@ int run_compare_command(int argc, char** argv) {
     return 1;
   }
   CliEngineSession session("compare");
-  compare_database_files("Out.STD", "yourDB", "theirDB", threshold);
+  CompareCounts counts;
+  compare_database_files("Out.STD", "yourDB", "theirDB", threshold, &counts);
   session.ui().finish();
-  std::printf("Out.STD written\n");
+  std::printf("Out.STD written: %llu pairs scored\n", static_cast<unsigned long long>(counts.pairs_scored));
   return 0;
 }
