@@ -7,12 +7,14 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "app/message_sink.h"
 #include "gedcom/birth_names.h"
 #include "gedcom/grammar.h"
 #include "gedcom/line_locator.h"
 #include "gedcom/node_tree.h"
+#include "gedcom/pointed_record_cache.h"
 #include "gedcom/record_reader.h"
 #include "gedcom/submission.h"
 #include "gedlib/ged_error.h"
@@ -30,6 +32,13 @@ namespace {
 
 constexpr std::int16_t kGoOn = 99;
 constexpr std::uint16_t kRecordPoolBlock = 2000;
+// Bytes of parsed records named by pointers kept between persons, and pools of let-go records
+// kept for the next ones.
+constexpr std::size_t kPointedRecordCacheBytes = std::size_t{8} << 20;
+constexpr std::size_t kSparePools = 64;
+// The records the cache has not got are scattered over the file and mostly read once: each is
+// read straight from the file, in one system call for most records.
+constexpr std::size_t kPointedRecordRead = 2048;
 constexpr std::uint32_t kIndexBuckets = 75;
 constexpr std::uint32_t kIndexMemory = 30000;
 constexpr char kGrammarFile[] = "km.grm";  // in the current directory
@@ -47,9 +56,12 @@ struct Conversion {
   // Records attached by expand and expand_spouse, each with the pool it lives in. Kept apart from
   // the cross-reference table, so that no entry of theirs can ever be taken for an id.
   std::unordered_map<GedNode*, MemoryPool*> attached;
-  // Records named by pointers are read from anywhere in the file, and the same ones again and
-  // again (a family for each of its members): through a page cache of the index's stream, while
-  // that stream is the file's first volume.
+  std::vector<MemoryPool*> spare_pools;  // emptied pools of records let go, for the next ones
+  std::unique_ptr<PointedRecordCache> pointed_records;  // for the file being converted
+  // Records named by pointers are read from anywhere in the file: through a stream that seeks
+  // without a system call and reads each record in one, while the index's stream is the file's
+  // first volume. The same ones come again and again (a family for each of its members), and
+  // most are then copied from the records kept.
   std::unique_ptr<PagedReader> pages;
   std::FILE* paged_stream = nullptr;
   std::FILE* paged_file = nullptr;  // the index's stream the cache reads
@@ -133,17 +145,65 @@ GedNode* read_record_at_pointer(const char* pointer) {
   return status == kReadEndOfFile ? nullptr : root;
 }
 
-// Reads the record a pointer names into a new pool of its own: its root, or null (the pool is
-// then destroyed).
-GedNode* read_pointed_record(const char* pointer, MemoryPool** pool_out) {
+// A pool for a record named by a pointer: an emptied one when there is one.
+MemoryPool* take_record_pool() {
+  Conversion& c = state();
+  if (c.spare_pools.empty()) return pool_create(kRecordPoolBlock, sizeof(GedNode));
+  MemoryPool* pool = c.spare_pools.back();
+  c.spare_pools.pop_back();
+  return pool;
+}
+
+// Empties a record's pool and keeps it for the next record; the current pool is left as it was
+// unless it was this one.
+void give_back_record_pool(MemoryPool* pool) {
+  Conversion& c = state();
   MemoryPool* saved = pool_current();
-  MemoryPool* pool = pool_select(pool_create(kRecordPoolBlock, sizeof(GedNode)));
-  GedNode* root = pool != nullptr ? read_record_at_pointer(pointer) : nullptr;
-  if (root == nullptr && pool != nullptr) {
+  pool_select(pool);
+  if (c.spare_pools.size() < kSparePools) {
+    pool_reset();
+    c.spare_pools.push_back(pool);
+  } else {
     pool_destroy();
-    pool = nullptr;
+  }
+  pool_select(saved == pool ? nullptr : saved);
+}
+
+void destroy_spare_pools() {
+  Conversion& c = state();
+  MemoryPool* saved = pool_current();
+  for (MemoryPool* pool : c.spare_pools) {
+    pool_select(pool);
+    pool_destroy();
+  }
+  c.spare_pools.clear();
+  pool_select(saved);
+}
+
+// Reads the record a pointer names into a pool of its own: its root, or null (the pool is then
+// given back). A record read without a report is kept parsed for the next person who names it;
+// one that reported something is read again each time, so that each time reports it.
+GedNode* read_pointed_record(const char* pointer, MemoryPool** pool_out) {
+  Conversion& c = state();
+  MemoryPool* saved = pool_current();
+  MemoryPool* pool = pool_select(take_record_pool());
+  GedNode* root = nullptr;
+  if (pool != nullptr) {
+    const std::string_view key = pointer != nullptr ? std::string_view(pointer) : std::string_view();
+    root = c.pointed_records != nullptr ? c.pointed_records->copy(key) : nullptr;
+    if (root == nullptr) {
+      const std::uint64_t reports = ged_error_reports();
+      root = read_record_at_pointer(pointer);
+      if (root != nullptr && c.pointed_records != nullptr && ged_error_reports() == reports) {
+        c.pointed_records->keep(key, root);
+      }
+    }
   }
   pool_select(saved);
+  if (root == nullptr && pool != nullptr) {
+    give_back_record_pool(pool);
+    pool = nullptr;
+  }
   *pool_out = pool;
   return root;
 }
@@ -154,13 +214,8 @@ GedNode* read_pointed_record(const char* pointer, MemoryPool** pool_out) {
 void release_attached() {
   Conversion& c = state();
   if (c.attached.empty()) return;
-  MemoryPool* saved = pool_current();
-  for (auto& [root, record_pool] : c.attached) {
-    pool_select(record_pool);
-    pool_destroy();
-  }
+  for (auto& [root, record_pool] : c.attached) give_back_record_pool(record_pool);
   c.attached.clear();
-  pool_select(saved);
 }
 
 void attach(GedNode* parent, GedNode* root, MemoryPool* pool) {
@@ -195,11 +250,8 @@ void release_record(GedNode* root) {
   if (found == c.attached.end()) return;
   MemoryPool* pool = found->second;
   c.attached.erase(found);
-  MemoryPool* saved = pool_current();
   ged_detach(root);
-  pool_select(pool);
-  pool_destroy();
-  pool_select(saved == pool ? nullptr : saved);
+  give_back_record_pool(pool);
 }
 
 // The record goes once the walk has left it: a grammar may shrink a record on entering it.
@@ -564,11 +616,12 @@ void gedcom_to_database(const char* gedcom_path, const char* summary_path, Surna
 
   MemoryPool* saved = pool_current();
   MemoryPool* pool = pool_select(pool_create(kRecordPoolBlock, sizeof(GedNode)));
+  c.pointed_records = std::make_unique<PointedRecordCache>(kPointedRecordCacheBytes);
   c.index = XrefIndex{};
   xref_index_build(&c.index, gedcom_path, nullptr, kIndexBuckets, kIndexMemory);
   if (c.index.data_file != nullptr && c.index.volume == -1) {
-    c.pages = std::make_unique<PagedReader>(fileno(c.index.data_file), 2048);
-    c.paged_stream = open_paged_stream(c.pages.get());
+    c.pages = std::make_unique<PagedReader>(fileno(c.index.data_file), 0);
+    c.paged_stream = open_paged_stream(c.pages.get(), kPointedRecordRead);
     c.paged_file = c.index.data_file;
   }
   std::FILE* grammar = ged_fopen(kGrammarFile, "rb");
@@ -587,6 +640,8 @@ void gedcom_to_database(const char* gedcom_path, const char* summary_path, Surna
   }
 
   release_attached();
+  destroy_spare_pools();
+  c.pointed_records.reset();
   if (c.paged_stream != nullptr) std::fclose(c.paged_stream);
   c.paged_stream = nullptr;
   c.paged_file = nullptr;

@@ -52,6 +52,10 @@ class Visit {
 
  private:
   void run_releases() {
+    if (std::none_of(g_waiting_releases.begin(), g_waiting_releases.end(),
+                     [this](const Release& waiting) { return waiting.node == node_; })) {
+      return;
+    }
     std::vector<Release> due;
     std::erase_if(g_waiting_releases, [&](const Release& waiting) {
       if (waiting.node != node_) return false;
@@ -82,6 +86,96 @@ GedNode* child_tagged(GedNode* data, const char* tag) {
     if (child_tag != nullptr && child_tag[0] == tag[0] && ged_same_word(child_tag, tag) == 0) return child;
   }
   return nullptr;
+}
+
+// A pattern line made ready for the walk: its tag, and its action lines resolved to the
+// actions once, rather than their names looked up at every data line.
+struct ReadyAction {
+  int index;         // into g_actions; g_action_count when no action has the name
+  const char* text;  // the action line's whole value, handed to the action
+};
+
+struct ReadyPattern {
+  const char* tag = nullptr;
+  bool has_lines = false;  // the pattern line has lines of its own (patterns or actions)
+  std::vector<ReadyAction> on_enter;  // "-" lines, in grammar order
+  std::vector<ReadyAction> on_leave;  // "+" lines
+  std::vector<ReadyPattern> lines;    // every line below it, action lines too: each is matched
+};
+
+std::vector<ReadyPattern> make_ready(GedNode* first_pattern);
+
+ReadyPattern make_ready_line(GedNode* pattern) {
+  ReadyPattern ready;
+  ready.tag = tag_of(pattern);
+  ready.has_lines = pattern->first_child != nullptr;
+  for (GedNode* line = pattern->first_child; line != nullptr; line = line->next_sibling) {
+    const char* tag = tag_of(line);
+    if (!is_action_line(tag)) continue;
+    const char* text = ged_value(line);
+    (tag[0] == '-' ? ready.on_enter : ready.on_leave).push_back({grammar_find_action(text), text});
+  }
+  ready.lines = make_ready(pattern->first_child);
+  return ready;
+}
+
+std::vector<ReadyPattern> make_ready(GedNode* first_pattern) {
+  std::vector<ReadyPattern> patterns;
+  for (GedNode* pattern = first_pattern; pattern != nullptr; pattern = pattern->next_sibling) {
+    patterns.push_back(make_ready_line(pattern));
+  }
+  return patterns;
+}
+
+std::int16_t run_ready_actions(const std::vector<ReadyAction>& actions, GedNode* data) {
+  std::int16_t result = kGoOn;
+  for (const ReadyAction& action : actions) {
+    if (action.index < g_action_count) {
+      result = g_actions[action.index].handler(data, action.text);
+      if (result == kEndProgram) end_program(kFatalExitStatus);
+    } else {
+      result = ged_error(GED_ERR_UNKNOWN_ACTION, data);
+    }
+    if (result >= kLeaveRecord) return result;
+  }
+  return result;
+}
+
+// Under one data line, every child matching the first pattern is visited in data order, then
+// every child matching the second, and so on.
+std::int16_t walk_ready(GedNode* data, const std::vector<ReadyPattern>& patterns) {
+  std::int16_t result = kGoOn;
+  for (const ReadyPattern& pattern : patterns) {
+    const char* tag = pattern.tag;
+    GedNode* child = child_tagged(data, tag);
+    if (child == nullptr) child = child_tagged(data, "*");
+    if (child == nullptr) {
+      result = ged_error(GED_ERR_NO_PATTERN_MATCH, data);
+      if (result >= kLeaveRecord) return result;
+      continue;
+    }
+    if (!pattern.has_lines) continue;
+    for (GedNode* visited = child; visited != nullptr;) {
+      GedNode* next = nullptr;
+      {
+        const Visit visit(visited);
+        result = run_ready_actions(pattern.on_enter, visited);
+        if (result >= kLeaveRecord) return result;
+        result = walk_ready(visited, pattern.lines);
+        if (result >= kLeaveRecord) return result;
+        next = visited->next_sibling;
+        while (next != nullptr) {
+          const char* next_tag = tag_of(next);
+          if (next_tag != nullptr && next_tag[0] == tag[0] && ged_same_word(next_tag, tag) == 0) break;
+          next = next->next_sibling;
+        }
+        result = run_ready_actions(pattern.on_leave, visited);
+        if (result >= kLeaveRecord) return result;
+      }  // a line let go of during the visit goes now; the next one was found while it was there
+      visited = next;
+    }
+  }
+  return result;
 }
 
 }  // namespace
@@ -158,13 +252,14 @@ std::int16_t grammar_process_file(std::FILE* grammar_file, std::FILE* data_file)
   GedNode* grammar = grammar_pool != nullptr ? grammar_load(grammar_file) : nullptr;
   MemoryPool* record_pool = pool_select(pool_create(kRecordPoolBlock, sizeof(GedNode)));
 
+  const std::vector<ReadyPattern> patterns = grammar != nullptr ? make_ready(ged_first_child(grammar)) : std::vector<ReadyPattern>();
   std::int16_t status = kReadMore;
   std::int16_t result = kGoOn;
   while (grammar != nullptr && record_pool != nullptr && status != kReadLastRecord) {
     GedNode* record = ged_read_record(data_file, &status, kDataRecordBuffer);
     if (record == nullptr || status == kReadEndOfFile) break;
     GedNode* top = ged_new_node_copy("TOP", record, nullptr);
-    result = top != nullptr ? grammar_walk(top, ged_first_child(grammar)) : kGoOn;
+    result = top != nullptr ? walk_ready(top, patterns) : kGoOn;
     if (g_record_done != nullptr) g_record_done();
     if (result >= kStopFile) break;
     pool_reset();  // the record, its TOP node and whatever the actions took from the pool
@@ -180,57 +275,4 @@ std::int16_t grammar_process_file(std::FILE* grammar_file, std::FILE* data_file)
   }
   pool_select(callers_pool);
   return result >= kLeaveRecord ? result : status;
-}
-
-std::int16_t grammar_walk(GedNode* data, GedNode* first_pattern) {
-  std::int16_t result = kGoOn;
-  for (GedNode* pattern = first_pattern; pattern != nullptr; pattern = pattern->next_sibling) {
-    const char* tag = tag_of(pattern);
-    GedNode* child = child_tagged(data, tag);
-    if (child == nullptr) child = child_tagged(data, "*");
-    if (child == nullptr) {
-      result = ged_error(GED_ERR_NO_PATTERN_MATCH, data);
-      if (result >= kLeaveRecord) return result;
-      continue;
-    }
-    if (pattern->first_child == nullptr) continue;
-    for (GedNode* visited = child; visited != nullptr;) {
-      GedNode* next = nullptr;
-      {
-        const Visit visit(visited);
-        result = grammar_run_actions(pattern->first_child, visited, '-');
-        if (result >= kLeaveRecord) return result;
-        result = grammar_walk(visited, pattern->first_child);
-        if (result >= kLeaveRecord) return result;
-        next = visited->next_sibling;
-        while (next != nullptr) {
-          const char* next_tag = tag_of(next);
-          if (next_tag != nullptr && next_tag[0] == tag[0] && ged_same_word(next_tag, tag) == 0) break;
-          next = next->next_sibling;
-        }
-        result = grammar_run_actions(pattern->first_child, visited, '+');
-        if (result >= kLeaveRecord) return result;
-      }  // a line let go of during the visit goes now; the next one was found while it was there
-      visited = next;
-    }
-  }
-  return result;
-}
-
-std::int16_t grammar_run_actions(GedNode* first, GedNode* data, char marker) {
-  std::int16_t result = kGoOn;
-  for (GedNode* line = first; line != nullptr; line = line->next_sibling) {
-    const char* tag = tag_of(line);
-    if (!is_action_line(tag) || tag[0] != marker) continue;
-    const char* text = ged_value(line);
-    const int index = grammar_find_action(text);
-    if (index < g_action_count) {
-      result = g_actions[index].handler(data, text);
-      if (result == kEndProgram) end_program(kFatalExitStatus);
-    } else {
-      result = ged_error(GED_ERR_UNKNOWN_ACTION, data);
-    }
-    if (result >= kLeaveRecord) return result;
-  }
-  return result;
 }

@@ -66,9 +66,3 @@ void grammar_set_record_done(void (*hook)());
 // have been walked. The release therefore runs once the walk has left the node, or at once when
 // the walk is not inside it. A release asked for twice while the walk is inside runs once.
 void grammar_release_when_left(GedNode* node, void (*release)(GedNode* node));
-
-// Matches the data node's children against the pattern and its siblings.
-std::int16_t grammar_walk(GedNode* data, GedNode* first_pattern);
-
-// Runs the action lines among the siblings from first whose tag begins with the marker.
-std::int16_t grammar_run_actions(GedNode* first, GedNode* data, char marker);

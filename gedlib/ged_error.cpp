@@ -128,7 +128,14 @@ std::int16_t ged_default_error_handler(std::int16_t number, GedNode* node) {
   return 1;
 }
 
+namespace {
+std::uint64_t g_reports = 0;  // every report made, whoever handles it
+}  // namespace
+
+std::uint64_t ged_error_reports() { return g_reports; }
+
 std::int16_t ged_error_with(std::int16_t number, GedNode* node, const GedErrorContext& context) {
+  ++g_reports;
   const ReportScope scope(context);
   if (g_handler == nullptr) return ged_default_error_handler(number, node);
   return g_handler(number, node);

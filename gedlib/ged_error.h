@@ -101,6 +101,10 @@ std::int16_t ged_error_at(std::int16_t number, const char* path, int system_erro
 // Reports an error with a node and a context of its own (a line of a file, say).
 std::int16_t ged_error_with(std::int16_t number, GedNode* node, const GedErrorContext& context);
 
+// How many reports have been made since the program began: whether an operation reported
+// anything is told by the count before and after it.
+std::uint64_t ged_error_reports();
+
 // The context of the report being made: empty outside a handler and for reports made through
 // ged_error. Reporting leaves errno as it was, so a caller can still pass it on.
 const GedErrorContext& ged_error_context();

@@ -209,7 +209,7 @@ class GedBucketCache {
 namespace {
 
 // A temporary table's cache holds at most this much of its file.
-constexpr std::size_t kBucketCacheBytes = std::size_t{64} << 20;
+constexpr std::size_t kBucketCacheBytes = std::size_t{32} << 20;
 std::size_t g_bucket_cache_limit = 0;
 
 // Where the buckets of a table are read and written: its file, through its cache if it has one.

@@ -26,6 +26,7 @@ const PagedReader::Page* PagedReader::page(std::uint64_t number) {
 }
 
 ssize_t PagedReader::read_at(void* buffer, std::size_t count, std::uint64_t offset) {
+  if (slots_.empty()) return ::pread(handle_, buffer, count, static_cast<off_t>(offset));
   auto* out = static_cast<unsigned char*>(buffer);
   std::size_t copied = 0;
   while (copied < count) {
@@ -66,12 +67,12 @@ int stream_seek(void* cookie, off64_t* offset, int whence) {
 
 }  // namespace
 
-std::FILE* open_paged_stream(PagedReader* reader) {
+std::FILE* open_paged_stream(PagedReader* reader, std::size_t buffer_size) {
   reader->stream_position = 0;
   cookie_io_functions_t functions{stream_read, nullptr, stream_seek, nullptr};
   std::FILE* stream = fopencookie(reader, "rb", functions);
   if (stream == nullptr) return nullptr;
   // Lines are short and each read starts at a new place: a small stdio buffer copies less.
-  std::setvbuf(stream, nullptr, _IOFBF, 256);
+  std::setvbuf(stream, nullptr, _IOFBF, buffer_size);
   return stream;
 }

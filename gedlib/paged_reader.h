@@ -1,9 +1,9 @@
 // Reads a file through a bounded cache of its pages.
 //
-// The compare reads their database line by line from wherever the surname index points, and the
-// same lines again for every one of your persons with that surname code. Through this cache each
-// page of the file is read from the system once while it stays cached, instead of once per line;
-// the cache never holds more than its page budget, however large the file.
+// A reader that goes back again and again to lines near each other (by an index's offsets, say)
+// reads each page of the file from the system once while it stays cached, instead of once per
+// line; the cache never holds more than its page budget, however large the file. Through a
+// stdio stream over the reader, fseek costs no system call.
 #pragma once
 
 #include <sys/types.h>
@@ -18,7 +18,9 @@ class PagedReader {
  public:
   static constexpr std::size_t kPageSize = 4096;
 
-  // Reads the file behind handle (which stays the caller's) with at most max_pages cached pages.
+  // Reads the file behind handle (which stays the caller's) with at most max_pages cached pages;
+  // with none, every read goes to the system (reads scattered over a large file gain nothing
+  // from pages kept, and each would read a whole page for a few bytes).
   explicit PagedReader(int handle, std::size_t max_pages = 4096);
 
   // Copies up to count bytes from offset into buffer: the bytes copied (fewer at the end of the
@@ -46,5 +48,5 @@ class PagedReader {
 
 // A read-only stdio stream over a PagedReader: fseek costs no system call and reads are served
 // from the cache. The reader must outlive the stream and serves one stream at a time. Null when
-// the stream cannot be made.
-std::FILE* open_paged_stream(PagedReader* reader);
+// the stream cannot be made. buffer_size: the stream's own buffer, what one read asks for.
+std::FILE* open_paged_stream(PagedReader* reader, std::size_t buffer_size = 256);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gedcom/submission.h"
+#include "gedlib/ged_error.h"
 #include "match/person_index.h"
 #include "tests/support/test_support.h"
 
@@ -128,6 +129,30 @@ TEST_F(ConversionTest, PointersToMissingOrUnexpectedRecordsLeaveThePersonWithout
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].substr(0, 19), "Smith|1|0|Ann|1|I1|");
   EXPECT_NE(lines[0].find("|1900|"), std::string::npos) << lines[0];  // the marriage is still there
+}
+
+// A record named by pointers is read once for all the persons who name it, unless reading it
+// reported a fault: then each reading reports it, as the file holds it each time.
+TEST_F(ConversionTest, AFaultyRecordNamedByPointersIsReportedEachTimeItIsRead) {
+  static int faults = 0;
+  faults = 0;
+  ged_set_error_handler([](std::int16_t number, GedNode*) -> std::int16_t {
+    if (number == GED_ERR_TAG_CHARACTER) ++faults;
+    return 1;
+  });
+  const std::string family = "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 MARR\n2 D\x01TE 1900\n";
+  const std::vector<std::string> lines = convert(
+      "0 HEAD\n0 @I1@ INDI\n1 NAME Al /Smith/\n1 FAMS @F1@\n0 @I2@ INDI\n1 NAME Bea /Jones/\n1 FAMS @F1@\n" + family +
+      "0 @F2@ FAM\n1 HUSB @I3@\n1 WIFE @I4@\n0 @I3@ INDI\n1 NAME Cy /Brown/\n1 FAMS @F2@\n"
+      "0 @I4@ INDI\n1 NAME Di /Green/\n1 FAMS @F2@\n0 TRLR\n");
+  install_gedcom_error_handler();
+  ASSERT_EQ(lines.size(), 4u);
+  // Read for each of the two persons who name it, by the look for a submitter record and by the
+  // walk of the file.
+  EXPECT_EQ(faults, 4);
+  EXPECT_EQ(lines[0].substr(0, 18), "Smith|1|0|Al|1|I1|");
+  EXPECT_NE(lines[0].find("|Jones|Bea|"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[2].find("|Green|Di|"), std::string::npos) << lines[2];
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {

@@ -39,7 +39,7 @@ class PagedReaderTest : public test_support::TempDirTest {
 
 TEST_F(PagedReaderTest, ReadsAcrossPagesUpToTheEndOfTheFile) {
   const std::size_t page = PagedReader::kPageSize;
-  for (std::size_t slots : {std::size_t{1}, std::size_t{2}, std::size_t{64}}) {
+  for (std::size_t slots : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{64}}) {  // 0: no cache
     PagedReader reader(handle_, slots);
     EXPECT_EQ(read(reader, 10, 0), content_.substr(0, 10)) << slots;
     EXPECT_EQ(read(reader, 300, page - 100), content_.substr(page - 100, 300)) << slots;
@@ -52,18 +52,25 @@ TEST_F(PagedReaderTest, ReadsAcrossPagesUpToTheEndOfTheFile) {
 }
 
 TEST_F(PagedReaderTest, AStreamSeeksAndReadsThroughTheCache) {
-  PagedReader reader(handle_, 4);
-  std::FILE* stream = open_paged_stream(&reader);
-  ASSERT_NE(stream, nullptr);
-  char buffer[40];
-  for (long offset : {5000L, 17L, 4090L, static_cast<long>(content_.size()) - 40}) {
-    ASSERT_EQ(std::fseek(stream, offset, SEEK_SET), 0);
-    ASSERT_EQ(std::fread(buffer, 1, sizeof buffer, stream), sizeof buffer) << offset;
-    EXPECT_EQ(std::string(buffer, sizeof buffer), content_.substr(static_cast<std::size_t>(offset), 40)) << offset;
+  struct Case {
+    std::size_t slots;
+    std::size_t stream_buffer;
+  };
+  for (const Case c : {Case{4, 256}, Case{0, 2048}}) {
+    PagedReader reader(handle_, c.slots);
+    std::FILE* stream = open_paged_stream(&reader, c.stream_buffer);
+    ASSERT_NE(stream, nullptr);
+    char buffer[40];
+    for (long offset : {5000L, 17L, 4090L, static_cast<long>(content_.size()) - 40}) {
+      ASSERT_EQ(std::fseek(stream, offset, SEEK_SET), 0);
+      ASSERT_EQ(std::fread(buffer, 1, sizeof buffer, stream), sizeof buffer) << offset;
+      EXPECT_EQ(std::string(buffer, sizeof buffer), content_.substr(static_cast<std::size_t>(offset), 40))
+          << offset << " " << c.slots;
+    }
+    EXPECT_EQ(std::fgetc(stream), EOF);
+    EXPECT_NE(std::fseek(stream, -1, SEEK_SET), 0);
+    std::fclose(stream);
   }
-  EXPECT_EQ(std::fgetc(stream), EOF);
-  EXPECT_NE(std::fseek(stream, -1, SEEK_SET), 0);
-  std::fclose(stream);
 }
 
 TEST_F(PagedReaderTest, ClearForgetsWhatTheFileHeldBefore) {
