@@ -41,8 +41,6 @@ int rank_of_type(const char* type) {
   return kPlainRank;
 }
 
-bool same_tag(const GedNode* a, const GedNode* b) { return ged_same_tag(a, b) == 0; }
-
 // The part of the name line's value the setters would take, as they take it: the value up to
 // the line end or a "|", the given part before the first "/", the surname part between the
 // first two. Whether that part holds anything.
@@ -73,10 +71,17 @@ bool is_birth_name_line(const GedNode* name_line, NamePart part) {
   if (!carries(name_line, part)) return false;
   const GedNode* record = name_line->parent;
   if (record == nullptr) return true;
+  // Run for every name action on every name line of every record walked: the tag is found
+  // once, and most lines differ from it in their first byte.
+  const char* tag = ged_tag(name_line);
   const GedNode* best = nullptr;
   int best_rank = kLaterRank + 1;
   for (const GedNode* line = record->first_child; line != nullptr; line = line->next_sibling) {
-    if (!same_tag(line, name_line) || !carries(line, part)) continue;
+    if (line != name_line) {
+      const char* line_tag = ged_tag(line);
+      if (line_tag == nullptr || tag == nullptr || line_tag[0] != tag[0] || ged_same_word(line_tag, tag) != 0) continue;
+    }
+    if (!carries(line, part)) continue;
     const int rank = birth_name_rank(line);
     if (rank < best_rank) {
       best = line;

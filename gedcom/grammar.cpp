@@ -78,14 +78,17 @@ inline const char* tag_of(const GedNode* node) {
 
 bool is_action_line(const char* tag) { return tag != nullptr && (tag[0] == '-' || tag[0] == '+'); }
 
-// The first child of the data node whose tag is the given word, or null. The first byte is
-// compared before the words: most children differ there.
-GedNode* child_tagged(GedNode* data, const char* tag) {
+// The first child of the data node tagged as the pattern, else the first tagged "*", else null:
+// both looked for in one pass over the children.
+GedNode* first_child_tagged_or_star(GedNode* data, const char* tag) {
+  GedNode* star = nullptr;
   for (GedNode* child = ged_first_child(data); child != nullptr; child = child->next_sibling) {
     const char* child_tag = tag_of(child);
-    if (child_tag != nullptr && child_tag[0] == tag[0] && ged_same_word(child_tag, tag) == 0) return child;
+    if (child_tag == nullptr) continue;
+    if (tag != nullptr && child_tag[0] == tag[0] && ged_same_word(child_tag, tag) == 0) return child;
+    if (star == nullptr && child_tag[0] == '*' && ged_same_word(child_tag, "*") == 0) star = child;
   }
-  return nullptr;
+  return star;
 }
 
 // A pattern line made ready for the walk: its tag, and its action lines resolved to the
@@ -147,8 +150,7 @@ std::int16_t walk_ready(GedNode* data, const std::vector<ReadyPattern>& patterns
   std::int16_t result = kGoOn;
   for (const ReadyPattern& pattern : patterns) {
     const char* tag = pattern.tag;
-    GedNode* child = child_tagged(data, tag);
-    if (child == nullptr) child = child_tagged(data, "*");
+    GedNode* child = first_child_tagged_or_star(data, tag);
     if (child == nullptr) {
       result = ged_error(GED_ERR_NO_PATTERN_MATCH, data);
       if (result >= kLeaveRecord) return result;
