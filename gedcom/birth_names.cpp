@@ -72,15 +72,22 @@ bool is_birth_name_line(const GedNode* name_line, NamePart part) {
   const GedNode* record = name_line->parent;
   if (record == nullptr) return true;
   // Run for every name action on every name line of every record walked: the tag is found
-  // once, and most lines differ from it in their first byte.
+  // once, and most lines differ from it in their first byte. Most records have one name line:
+  // then that is the one.
   const char* tag = ged_tag(name_line);
+  const auto same_tag = [tag](const GedNode* line) {
+    const char* line_tag = ged_tag_quick(line);
+    return line_tag != nullptr && tag != nullptr && line_tag[0] == tag[0] && ged_same_word(line_tag, tag) == 0;
+  };
+  bool others = false;
+  for (const GedNode* line = record->first_child; line != nullptr && !others; line = line->next_sibling) {
+    others = line != name_line && same_tag(line);
+  }
+  if (!others) return true;
   const GedNode* best = nullptr;
   int best_rank = kLaterRank + 1;
   for (const GedNode* line = record->first_child; line != nullptr; line = line->next_sibling) {
-    if (line != name_line) {
-      const char* line_tag = ged_tag(line);
-      if (line_tag == nullptr || tag == nullptr || line_tag[0] != tag[0] || ged_same_word(line_tag, tag) != 0) continue;
-    }
+    if (line != name_line && !same_tag(line)) continue;
     if (!carries(line, part)) continue;
     const int rank = birth_name_rank(line);
     if (rank < best_rank) {

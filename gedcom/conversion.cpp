@@ -1,6 +1,7 @@
 #include "gedcom/conversion.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -291,16 +292,21 @@ std::int16_t setVariables(GedNode*, const char*) {
   return kGoOn;
 }
 
+// A count as decimal text, for the number fields; written for every person, so not by printf.
+void count_text(char (&text)[8], int count) {
+  *std::to_chars(text, text + sizeof text - 1, count).ptr = '\0';
+}
+
 std::int16_t storeMarrNumber(GedNode*, const char*) {
   char text[8];
-  std::snprintf(text, sizeof text, "%d", state().marriages);
+  count_text(text, state().marriages);
   set_from_value(state().summary.marrNumber, sw::kMarrNumber, text);
   return kGoOn;
 }
 
 std::int16_t storeChildNumber(GedNode*, const char*) {
   char text[8];
-  std::snprintf(text, sizeof text, "%d", state().children);
+  count_text(text, state().children);
   set_from_value(state().summary.childNumber, sw::kChildNumber, text);
   return kGoOn;
 }
@@ -417,7 +423,7 @@ std::int16_t birthName(GedNode* line, const char* action_text) {
   const char* wrapped = action_text + std::strcspn(action_text, " \t");
   wrapped += std::strspn(wrapped, " \t");
   for (const NameAction& action : kNameActions) {
-    if (ged_same_word(wrapped, action.name) != 0) continue;
+    if (action.name[0] != wrapped[0] || ged_same_word(wrapped, action.name) != 0) continue;
     return is_birth_name_line(line, action.part) ? action.action(line, action_text) : kGoOn;
   }
   return ged_error(GED_ERR_UNKNOWN_ACTION, line);

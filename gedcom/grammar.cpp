@@ -68,14 +68,6 @@ class Visit {
   GedNode* node_;
 };
 
-// ged_tag, with the usual case inline: a line without an id whose text starts with its tag. The
-// walk asks for a tag at every pattern and data line it passes.
-inline const char* tag_of(const GedNode* node) {
-  const char* text = node->text;
-  if (text != nullptr && static_cast<unsigned char>(text[0]) > ' ' && text[0] != '@') return text;
-  return ged_tag(node);
-}
-
 bool is_action_line(const char* tag) { return tag != nullptr && (tag[0] == '-' || tag[0] == '+'); }
 
 // The first child of the data node tagged as the pattern, else the first tagged "*", else null:
@@ -83,7 +75,7 @@ bool is_action_line(const char* tag) { return tag != nullptr && (tag[0] == '-' |
 GedNode* first_child_tagged_or_star(GedNode* data, const char* tag) {
   GedNode* star = nullptr;
   for (GedNode* child = ged_first_child(data); child != nullptr; child = child->next_sibling) {
-    const char* child_tag = tag_of(child);
+    const char* child_tag = ged_tag_quick(child);
     if (child_tag == nullptr) continue;
     if (tag != nullptr && child_tag[0] == tag[0] && ged_same_word(child_tag, tag) == 0) return child;
     if (star == nullptr && child_tag[0] == '*' && ged_same_word(child_tag, "*") == 0) star = child;
@@ -110,10 +102,10 @@ std::vector<ReadyPattern> make_ready(GedNode* first_pattern);
 
 ReadyPattern make_ready_line(GedNode* pattern) {
   ReadyPattern ready;
-  ready.tag = tag_of(pattern);
+  ready.tag = ged_tag_quick(pattern);
   ready.has_lines = pattern->first_child != nullptr;
   for (GedNode* line = pattern->first_child; line != nullptr; line = line->next_sibling) {
-    const char* tag = tag_of(line);
+    const char* tag = ged_tag_quick(line);
     if (!is_action_line(tag)) continue;
     const char* text = ged_value(line);
     (tag[0] == '-' ? ready.on_enter : ready.on_leave).push_back({grammar_find_action(text), text});
@@ -167,7 +159,7 @@ std::int16_t walk_ready(GedNode* data, const std::vector<ReadyPattern>& patterns
         if (result >= kLeaveRecord) return result;
         next = visited->next_sibling;
         while (next != nullptr) {
-          const char* next_tag = tag_of(next);
+          const char* next_tag = ged_tag_quick(next);
           if (next_tag != nullptr && next_tag[0] == tag[0] && ged_same_word(next_tag, tag) == 0) break;
           next = next->next_sibling;
         }

@@ -41,6 +41,13 @@ GedNode* ged_next_sibling(const GedNode* node);
 GedNode* ged_last_sibling(GedNode* node);
 char* ged_xref(const GedNode* node);   // the "@" that opens the id, or null
 char* ged_tag(const GedNode* node);    // the tag (the rest of the text follows it)
+
+// ged_tag, with the usual line (no id, the tag first) inline: for loops over many lines.
+inline const char* ged_tag_quick(const GedNode* node) {
+  const char* text = node->text;
+  if (text != nullptr && static_cast<unsigned char>(text[0]) > ' ' && text[0] != '@') return text;
+  return ged_tag(node);
+}
 char* ged_value(const GedNode* node);  // the value; "" when there is none
 
 // The occurrence-th node along the path of tags (separated by blanks) below the node.
