@@ -1,9 +1,12 @@
 #include "match/compare.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "match/best_pairs.h"
 #include "match/other_keys.h"
 #include "match/pair_scoring.h"
+#include "match/pair_stash.h"
 #include "match/rules.h"
 #include "match/their_persons.h"
 
@@ -103,19 +107,35 @@ void reread_line(std::FILE* file, std::int64_t offset, ParsedSummaryLine* line) 
   parse_summary_line(file, line);
 }
 
-void report_best_pairs(const std::vector<FoundPair>& found, std::FILE* your_file, std::FILE* their_file,
-                       const TheirPersons& their_persons) {
-  auto your = std::make_unique<ParsedSummaryLine>();
-  auto their = std::make_unique<ParsedSummaryLine>();
-  for (const std::size_t at : choose_best_pairs(found)) {
-    reread_line(your_file, found[at].your_offset, your.get());
-    if (const PersonRecord* record = their_persons.at(found[at].their_offset)) {
-      report_records(your->summary, *record, found[at].score);
+// Reports a pair kept aside (with bestonly, or by a compare in parts): both persons read again,
+// yours from where its line begins, theirs from memory when the part in memory holds it.
+class FoundPairReport {
+ public:
+  FoundPairReport(std::FILE* your_file, std::FILE* their_file, const TheirPersons& their_persons)
+      : your_file_(your_file), their_file_(their_file), their_persons_(their_persons) {}
+
+  void report(const FoundPair& pair) {
+    reread_line(your_file_, pair.your_offset, your_.get());
+    if (const PersonRecord* record = their_persons_.at(pair.their_offset)) {
+      report_records(your_->summary, *record, pair.score);
     } else {
-      reread_line(their_file, found[at].their_offset, their.get());
-      report_pair(&your->summary, &their->summary, found[at].score);
+      reread_line(their_file_, pair.their_offset, their_.get());
+      report_pair(&your_->summary, &their_->summary, pair.score);
     }
   }
+
+ private:
+  std::FILE* your_file_;
+  std::FILE* their_file_;
+  const TheirPersons& their_persons_;
+  std::unique_ptr<ParsedSummaryLine> your_ = std::make_unique<ParsedSummaryLine>();
+  std::unique_ptr<ParsedSummaryLine> their_ = std::make_unique<ParsedSummaryLine>();
+};
+
+void report_best_pairs(const std::vector<FoundPair>& found, std::FILE* your_file, std::FILE* their_file,
+                       const TheirPersons& their_persons) {
+  FoundPairReport report(your_file, their_file, their_persons);
+  for (const std::size_t at : choose_best_pairs(found)) report.report(found[at]);
 }
 
 // Your persons go to the workers in blocks of this many: few enough that the progress shown moves
@@ -143,24 +163,71 @@ std::unique_ptr<YourBlock> read_block(std::FILE* your_file, long your_length, st
   return block;
 }
 
-// Shows a scored block's progress and reports its pairs (with bestonly: keeps them for the choice).
-void take_block(const YourBlock& block, std::vector<FoundPair>* found) {
+// How far the compare has come: through part `part` of `parts`, your file read `percent` far.
+struct Progress {
+  int part = 0;
+  int parts = 1;
+};
+
+using PairTaker = std::function<void(const YourPerson&, const ScoredPair&)>;
+
+// Shows a scored block's progress and hands its pairs on, in the order found.
+void take_block(const YourBlock& block, const Progress& progress, const PairTaker& take) {
   auto pair = block.pairs.begin();
   for (std::uint32_t i = 0; i < block.persons.size(); ++i) {
     const YourPerson& person = block.persons[i];
     post_name(person.summary->givenName, person.summary->surname, mcYourRelative);
     char percent[24];
-    format_text(percent, "%lld", person.percent);
+    format_text(percent, "%lld", std::min(100LL, (progress.part * 100LL + person.percent) / progress.parts));
     post_message(percent, mcPercent);
     if (person.last_candidate != nullptr) post_name(*person.last_candidate, mcTheirRelative);
-    for (; pair != block.pairs.end() && pair->person == i; ++pair) {
-      if (found != nullptr) {
-        found->push_back({person.offset, pair->their_offset, pair->score});
-      } else {
-        report_records(*person.summary, *pair->their, pair->score);
-      }
+    for (; pair != block.pairs.end() && pair->person == i; ++pair) take(person, *pair);
+  }
+}
+
+// Scores every person of your file against their persons in memory; returns the pairs scored.
+std::uint64_t score_your_file(RuleSet* rules, GedHashTable* keywords, std::FILE* your_file, long your_length,
+                              std::FILE* their_file, TheirPersons* their_persons, const OtherKeyIndex* wide,
+                              const SelectiveKeyIndex* selective, const Progress& progress, const PairTaker& take) {
+  if (std::fseek(your_file, 0, SEEK_SET) != 0) post_message("Seek Error", mcFatal);
+  std::uint64_t pairs_scored = 0;
+  PairScoring scoring(rules, keywords, *their_persons, wide, selective, compare_threads());
+  bool more = true;
+  while (more || scoring.waiting() > 0) {
+    while (more && scoring.waiting() < scoring.enough_waiting()) {
+      const std::size_t persons = scoring.on_workers() ? kBlockPersons : 1;
+      std::unique_ptr<YourBlock> block =
+          read_block(your_file, your_length, their_file, their_persons, persons, selective == nullptr);
+      more = block->persons.size() == persons;
+      if (!block->persons.empty()) scoring.submit(std::move(block));
+    }
+    if (const std::unique_ptr<YourBlock> block = scoring.next_scored()) {
+      pairs_scored += block->pairs_scored;
+      take_block(*block, progress, take);
     }
   }
+  return pairs_scored;
+}
+
+// Their database is held in memory in parts of this many bytes of their .STD file (the records
+// take about 1.7 times as much, their keys half as much again) when the rules find candidates by
+// selective keys and weigh each pair apart; KINFOLD_PART_BYTES sets another size.
+constexpr std::int64_t kPartBytes = std::int64_t{80} << 20;
+
+std::int64_t part_bytes() {
+  const char* wanted = std::getenv("KINFOLD_PART_BYTES");
+  if (wanted != nullptr && *wanted != '\0') {
+    const long long bytes = std::atoll(wanted);
+    if (bytes >= 1) return bytes;
+  }
+  return kPartBytes;
+}
+
+// A pair's place among your person's pairs in one pass over their whole file: the selective
+// keys' pairs first, newest line first, then the wide search's, in file order.
+std::uint64_t order_in_one_pass(const ScoredPair& pair, std::uint32_t first_line) {
+  const std::uint64_t line = std::uint64_t{first_line} + pair.their_line;
+  return pair.found == ScoredPair::Found::by_surname ? UINT32_MAX - line : (std::uint64_t{1} << 33) + line;
 }
 
 }  // namespace
@@ -254,38 +321,67 @@ int compare_databases(const char* report_path, const char* your_path, const char
   RuleSet rules;
   read_rule_file(&rules, default_threshold, rules_path);
 
-  // Their persons are read once into memory: the index offers each again for every person of
-  // yours with that surname code.
-  TheirPersons their_persons;
-  their_persons.load(their_file);
-  OtherKeyIndex other_keys;
-  if (rules.wide_search) other_keys.build(their_persons, rules.selective_search);
-  SelectiveKeyIndex selective_keys;
-  if (rules.selective_search) selective_keys.build(their_persons);
-
-  if (std::fseek(your_file, 0, SEEK_SET) != 0) post_message("Seek Error", mcFatal);
   prepare_rules(&rules, &keywords);
   std::vector<FoundPair> found;  // with bestonly: the pairs to choose from once all are scored
   std::uint64_t pairs_scored = 0;
-  {
-    PairScoring scoring(&rules, &keywords, their_persons, rules.wide_search ? &other_keys : nullptr,
-                        rules.selective_search ? &selective_keys : nullptr, compare_threads());
-    bool more = true;
-    while (more || scoring.waiting() > 0) {
-      while (more && scoring.waiting() < scoring.enough_waiting()) {
-        const std::size_t persons = scoring.on_workers() ? kBlockPersons : 1;
-        std::unique_ptr<YourBlock> block =
-            read_block(your_file, your_length, their_file, &their_persons, persons, !rules.selective_search);
-        more = block->persons.size() == persons;
-        if (!block->persons.empty()) scoring.submit(std::move(block));
-      }
-      if (const std::unique_ptr<YourBlock> block = scoring.next_scored()) {
-        pairs_scored += block->pairs_scored;
-        take_block(*block, rules.best_only ? &found : nullptr);
-      }
+  int their_parts = 1;
+  TheirPersons their_persons;
+  OtherKeyIndex other_keys;
+  SelectiveKeyIndex selective_keys;
+  const auto build_keys = [&] {
+    if (rules.wide_search) other_keys.build(their_persons, rules.selective_search);
+    if (rules.selective_search) selective_keys.build(their_persons);
+  };
+  const OtherKeyIndex* wide = rules.wide_search ? &other_keys : nullptr;
+  const SelectiveKeyIndex* selective = rules.selective_search ? &selective_keys : nullptr;
+
+  std::fseek(their_file, 0, SEEK_END);
+  const long their_length = std::ftell(their_file);
+  const std::int64_t part_size = part_bytes();
+  if (!rules.selective_search || !rules_weigh_apart(rules) || their_length <= part_size) {
+    // Their persons are read once into memory: the index offers each again for every person of
+    // yours with that surname code.
+    their_persons.load(their_file);
+    build_keys();
+    pairs_scored = score_your_file(&rules, &keywords, your_file, your_length, their_file, &their_persons, wide,
+                                   selective, Progress{}, [&](const YourPerson& person, const ScoredPair& pair) {
+                                     if (rules.best_only) {
+                                       found.push_back({person.offset, pair.their_offset, pair.score});
+                                     } else {
+                                       report_records(*person.summary, *pair.their, pair.score);
+                                     }
+                                   });
+  } else {
+    // Their persons one part at a time, each against all of yours; the pairs are put back into
+    // the order of one pass once every part is scored.
+    PairStash stash;
+    Progress progress{0, static_cast<int>((their_length + part_size - 1) / part_size)};
+    std::uint32_t first_line = 0;
+    for (std::int64_t begin = 0; begin >= 0; ++progress.part) {
+      begin = their_persons.load_part(their_file, begin, part_size);
+      build_keys();
+      stash.begin_part();
+      progress.parts = std::max(progress.parts, progress.part + 1);
+      pairs_scored += score_your_file(&rules, &keywords, your_file, your_length, their_file, &their_persons, wide,
+                                      selective, progress, [&](const YourPerson& person, const ScoredPair& pair) {
+                                        stash.add({person.offset, order_in_one_pass(pair, first_line),
+                                                   pair.their_offset, pair.score});
+                                      });
+      first_line += static_cast<std::uint32_t>(their_persons.size());
     }
+    their_parts = progress.part;
+    FoundPairReport report(your_file, their_file, their_persons);
+    stash.merge([&](const StashedPair& pair) {
+      const FoundPair kept{pair.your_offset, pair.their_offset, pair.score};
+      if (rules.best_only) {
+        found.push_back(kept);
+      } else {
+        report.report(kept);
+      }
+    });
   }
   if (counts != nullptr) counts->pairs_scored = pairs_scored;
+  if (counts != nullptr) counts->their_parts = their_parts;
   if (rules.best_only) report_best_pairs(found, your_file, their_file, their_persons);
   if (!g_header_written) write_no_pair_note(rules.threshold);
   write_dash_line();

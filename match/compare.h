@@ -19,6 +19,7 @@
 // What a compare did, for those who measure it.
 struct CompareCounts {
   std::uint64_t pairs_scored = 0;
+  int their_parts = 1;  // the parts their database was held in memory in, one after another
 };
 
 // Compares your .STD file with their .STD file, whose persons are found through their index

@@ -81,26 +81,27 @@ void PairScoring::score(YourBlock* block, RuleSet* rules, PersonRecordBuffer* yo
     YourPerson& person = block->persons[i];
     const PersonRecord& your = your_record->hold(*person.summary, person.counts, person.selection.wanted_code,
                                                  person.selection.excluded_submitter);
-    const auto weigh = [&](const PersonRecord& their, std::int32_t their_offset) {
+    const auto weigh = [&](const PersonRecord& their, std::int32_t their_offset, ScoredPair::Found found,
+                           std::uint32_t line) {
       ++block->pairs_scored;
       person.last_candidate = &their;
       std::int16_t score = 0;
       if (score_reaches_threshold(rules, keywords_, your, their, &score)) {
-        block->pairs.push_back({i, their_offset, &their, score});
+        block->pairs.push_back({i, their_offset, &their, score, found, line});
       }
     };
     if (selective_ != nullptr) {
       for (const std::uint32_t line : selective_->candidates(your, person.selection.wanted_code)) {
         const PersonRecord& their = their_.record(line);
         if (their.submitter() != person.selection.excluded_submitter) {
-          weigh(their, static_cast<std::int32_t>(their_.offset(line)));
+          weigh(their, static_cast<std::int32_t>(their_.offset(line)), ScoredPair::Found::by_surname, line);
         }
       }
     } else {
       std::size_t at = 0;
       while (const TheirPersons::WalkStep* step = TheirPersons::next_offered(
                  *person.walk, &at, person.selection.wanted_code, person.selection.excluded_submitter)) {
-        weigh(*step->record, step->offset);
+        weigh(*step->record, step->offset, ScoredPair::Found::by_surname, 0);
       }
     }
     if (wide_ == nullptr) continue;
@@ -111,7 +112,7 @@ void PairScoring::score(YourBlock* block, RuleSet* rules, PersonRecordBuffer* yo
       if (their.code() == person.selection.wanted_code || their.submitter() == person.selection.excluded_submitter) {
         continue;
       }
-      weigh(their, static_cast<std::int32_t>(their_.offset(line)));
+      weigh(their, static_cast<std::int32_t>(their_.offset(line)), ScoredPair::Found::by_wide_search, line);
     }
   }
 }

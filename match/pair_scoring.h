@@ -36,10 +36,13 @@ struct YourPerson {
 
 // A pair that reached the threshold.
 struct ScoredPair {
+  enum class Found : std::uint8_t { by_surname, by_wide_search };
   std::uint32_t person;  // its place in the block
   std::int32_t their_offset;
   const PersonRecord* their;
   std::int16_t score;
+  Found found;
+  std::uint32_t their_line;  // its place in TheirPersons (where the selective or wide keys found it)
 };
 
 struct YourBlock {

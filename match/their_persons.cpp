@@ -1,21 +1,24 @@
 #include "match/their_persons.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "app/message_sink.h"
 #include "match/person_index.h"
 
-void TheirPersons::load(std::FILE* their_file) {
+std::int64_t TheirPersons::load_part(std::FILE* their_file, std::int64_t begin, std::int64_t bytes) {
   walks_.clear();
   outside_.clear();
   chunks_.clear();
   chunk_used_ = kChunkBytes;
   offsets_.clear();
   positions_.clear();
-  if (std::fseek(their_file, 0, SEEK_SET) != 0) post_message("Seek Error", mcFatal);
+  if (std::fseek(their_file, static_cast<long>(begin), SEEK_SET) != 0) post_message("Seek Error", mcFatal);
+  const std::int64_t end = bytes > INT64_MAX - begin ? INT64_MAX : begin + bytes;
   while (at_next_summary_line(their_file)) {
     const long at = std::ftell(their_file);
+    if (at >= end) return at;
     parse_summary_line(their_file, &parsed_);
     if (parsed_.stage != ParsedSummaryLine::kWhole) break;
     offsets_.push_back(at);
@@ -23,6 +26,7 @@ void TheirPersons::load(std::FILE* their_file) {
     PersonRecord::append(&scratch_, parsed_.summary, parsed_.counts, parsed_.code, parsed_.submitter);
     positions_.push_back(hold(scratch_));
   }
+  return -1;
 }
 
 std::uint32_t TheirPersons::hold(const std::vector<char>& record) {

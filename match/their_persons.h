@@ -19,7 +19,12 @@ class TheirPersons {
  public:
   // Reads their .STD file from its start up to its end, or to a line the file cuts short. The
   // file's position is left anywhere.
-  void load(std::FILE* their_file);
+  void load(std::FILE* their_file) { load_part(their_file, 0, INT64_MAX); }
+
+  // Reads a part of their .STD file instead: the lines that begin at `begin` or after it, up to
+  // the first that begins `bytes` or more behind it. Returns where the next part begins, or -1
+  // when the file ends (or a line the file cuts short ends it) within this part.
+  std::int64_t load_part(std::FILE* their_file, std::int64_t begin, std::int64_t bytes);
 
   // The record of the whole line that begins at the offset; null when none was read there.
   const PersonRecord* at(std::int64_t offset) const;

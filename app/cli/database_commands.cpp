@@ -68,6 +68,8 @@ int run_compare_command(int argc, char** argv) {
   CompareCounts counts;
   compare_database_files("Out.STD", "yourDB", "theirDB", threshold, &counts);
   session.ui().finish();
-  std::printf("Out.STD written: %llu pairs scored\n", static_cast<unsigned long long>(counts.pairs_scored));
+  std::printf("Out.STD written: %llu pairs scored", static_cast<unsigned long long>(counts.pairs_scored));
+  if (counts.their_parts > 1) std::printf(", their database held in %d parts", counts.their_parts);
+  std::printf("\n");
   return 0;
 }

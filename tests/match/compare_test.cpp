@@ -87,10 +87,10 @@ class CompareTest : public test_support::TempDirTest {
     write_text("rules", "threshhold 50\r\n50:A.surname B.surname s=\r\n30:A.givenName B.givenName =\r\n");
   }
 
-  std::string compare() {
+  std::string compare(CompareCounts* counts = nullptr) {
     SurnameIndex their("theirDB.hsh", 101, 8000);
     set_their_index(&their);
-    EXPECT_EQ(compare_databases("Out.STD", "yourDB.STD", "theirDB.STD", 200), 1);
+    EXPECT_EQ(compare_databases("Out.STD", "yourDB.STD", "theirDB.STD", 200, "rules", counts), 1);
     set_their_index(nullptr);
     EXPECT_EQ(report_file(), nullptr);
     return read_text("Out.STD");
@@ -271,7 +271,8 @@ TEST_F(CompareDeathTest, AFaultyRuleEndsTheCompareWithItsTextAsTheReportsLastLin
 
 // Scored on one thread or on several, the compare writes the same report, byte for byte: with
 // every pair reported, with one pair per person, and with rules that must be weighed in order.
-TEST_F(CompareTest, OneThreadAndSeveralWriteTheSameReport) {
+// So it does with their database held in parts.
+TEST_F(CompareTest, OneThreadAndSeveralAndTheirDatabaseInPartsWriteTheSameReport) {
   // Enough persons for many blocks of your persons, few surnames and given names for many pairs.
   const char* surnames[] = {"SMITH", "SMYTH", "JONES", "NOVAK", "BAUER", "BAKER"};
   const char* given_names[] = {"John", "Jon", "Mary", "Anna", "Karl"};
@@ -303,6 +304,21 @@ TEST_F(CompareTest, OneThreadAndSeveralWriteTheSameReport) {
     unsetenv("KINFOLD_THREADS");
     EXPECT_GT(one.size(), 100000u) << rules;  // many pairs reported
     EXPECT_TRUE(one == several) << rules;
+  }
+
+  // Their database held in memory a part at a time: the same report as held whole, with every
+  // pair reported and with one pair per person, found by the selective and the wide keys.
+  const std::string keyed = "selectivesearch\r\nwidesearch\r\n" + comparisons;
+  for (const std::string& rules : {keyed, "bestonly\r\n" + keyed}) {
+    write_text("rules", rules);
+    const std::string whole = compare();
+    setenv("KINFOLD_PART_BYTES", "9000", 1);
+    CompareCounts counts;
+    const std::string in_parts = compare(&counts);
+    unsetenv("KINFOLD_PART_BYTES");
+    EXPECT_GE(counts.their_parts, 5) << rules;
+    EXPECT_GT(whole.size(), 20000u) << rules;
+    EXPECT_TRUE(whole == in_parts) << rules;
   }
 }
 
