@@ -9,6 +9,7 @@
 
 #include "match/latin_fold.h"
 #include "match/name_code.h"
+#include "match/selective_keys.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ int key_year(const char* date) {
 }
 
 void OtherKeyIndex::build(const TheirPersons& their_persons, bool narrowed) {
+  their_ = &their_persons;
   narrowed_ = narrowed;
   lines_.clear();
   if (narrowed) {
@@ -158,8 +160,9 @@ bool OtherKeyIndex::meets_narrowed(std::uint32_t line, const LineFacts& your, in
 std::vector<std::uint32_t> OtherKeyIndex::candidates(const PersonRecord& your) const {
   std::vector<std::uint32_t> found;
   const auto take = [&](std::uint64_t key) {
-    const std::span<const std::uint32_t> lines = keys_.find(key);
-    found.insert(found.end(), lines.begin(), lines.end());
+    for (const std::uint32_t line : keys_.find(key)) {
+      if (!narrowed_ || dates_may_meet(your, their_->record(line))) found.push_back(line);
+    }
   };
   const char* given_name = your.single(PersonRecord::kGivenName);
   std::uint32_t code = 0;

@@ -28,7 +28,8 @@ class OtherKeyIndex {
   // (selective_keys.h), the given name and birth year meet only where the surnames have words
   // with the same initial (or one has no surname); whatever the surnames, the given name meets
   // with the same day of birth, or with birth and death years that agree (each give or take
-  // one). The work then grows with the files, not with their square.
+  // one). A woman found under a married name meets where the selective keys would let her dates
+  // meet (dates_may_meet). The work then grows with the files, not with their square.
   void build(const TheirPersons& their_persons, bool narrowed = false);
 
   // Their persons (their places in TheirPersons) filed under any key of your person, each once,
@@ -46,6 +47,7 @@ class OtherKeyIndex {
   };
   bool meets_narrowed(std::uint32_t line, const LineFacts& your, int your_year, int their_year) const;
 
+  const TheirPersons* their_ = nullptr;
   KeyLists keys_;  // their lines by key
   std::vector<LineFacts> lines_;  // narrowed: each line's facts
   bool narrowed_ = false;

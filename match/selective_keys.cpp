@@ -101,6 +101,26 @@ void for_each_name_value(const char* given_names, NameUse use, Visit visit) {
 
 }  // namespace
 
+bool dates_may_meet(const PersonRecord& your, const PersonRecord& their) {
+  const int birth_slot = PersonRecord::date_slot(PersonRecord::kBirthDate);
+  const int death_slot = PersonRecord::date_slot(PersonRecord::kDeathDate);
+  const std::optional<Years> your_born = keyed_years(your.span(birth_slot));
+  const std::optional<Years> your_died = keyed_years(your.span(death_slot));
+  const std::optional<Years> their_born = keyed_years(their.span(birth_slot));
+  const std::optional<Years> their_died = keyed_years(their.span(death_slot));
+  const auto within_window = [](const std::optional<Years>& a, const std::optional<Years>& b) {
+    return a && b && b->first <= a->last + SelectiveKeyIndex::kYearWindow && b->last >= a->first - SelectiveKeyIndex::kYearWindow;
+  };
+  if (within_window(your_born, their_born) || within_window(your_died, their_died)) return true;
+  const DatesHeld theirs = dates_held(their_born.has_value(), their_died.has_value());
+  bool by_name_alone = false;
+  for (const DatesHeld held : kNoDateInCommon[dates_held(your_born.has_value(), your_died.has_value())]) {
+    by_name_alone = by_name_alone || (held != kNoSuchDates && held == theirs);
+  }
+  return by_name_alone && dates_conflict(your.span(birth_slot), their.span(birth_slot)) != Evidence::holds &&
+         dates_within_years(your.span(death_slot), their.span(death_slot), kDeathYearsApart) != Evidence::fails;
+}
+
 void SelectiveKeyIndex::take(std::uint64_t key, std::vector<std::uint32_t>* found) const {
   const std::span<const std::uint32_t> lines = lines_.find(key);
   found->insert(found->end(), lines.begin(), lines.end());

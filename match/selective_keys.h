@@ -22,6 +22,11 @@
 #include "match/person_summary.h"
 #include "match/their_persons.h"
 
+// Whether the selective keys would let the two persons meet by their dates, whatever their
+// names: births (or deaths) that can lie within kYearWindow years, or dates that give no year to
+// weigh, unless a vague birth conflicts or the deaths lie more than ten years apart.
+bool dates_may_meet(const PersonRecord& your, const PersonRecord& their);
+
 class SelectiveKeyIndex {
  public:
   static constexpr int kYearWindow = 2;

@@ -119,6 +119,27 @@ TEST_F(WideSearchTest, FindsPersonsWithoutASharedSurnameCodeAndScoresEachPairOnc
             (Pairs{{"Y1", "T1"}, {"Y2", "T3"}, {"Y3", "T6"}, {"Y4", "T7"}}));
 }
 
+// With selectivesearch, a woman found under a married name meets only where her dates would let
+// the selective keys find her: births within two years, or no birth year to weigh.
+TEST_F(WideSearchTest, WithSelectiveKeysAMarriedNameMeetsWhereTheDatesMayMeet) {
+  write_database("yourDB", {
+                               {"Y2", "1", "BAKER", "Mary", "F", "1850", "SMITH"},
+                               {"Y4", "1", "WEBER", "Anna", "F", "ABT 1870"},
+                           });
+  write_database("theirDB", {
+                                {"T3", "2", "SMITH", "Maria", "F", "1851"},
+                                {"T9", "2", "SMITH", "Maria", "F", "1880"},  // thirty years on
+                                {"T10", "2", "SMITH", "Mary", "F", ""},      // no birth to weigh
+                                {"T7", "2", "MEYER", "Anna", "F", "1871", "WEBER"},
+                                {"T11", "2", "MEYER", "Anna", "F", "1900", "WEBER"},
+                            });
+  const std::string every_candidate = "widesearch\r\nthreshhold 0\r\n1:A.sex B.sex =\r\n";
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(compare(every_candidate.c_str()),
+            (Pairs{{"Y2", "T3"}, {"Y2", "T9"}, {"Y2", "T10"}, {"Y4", "T7"}, {"Y4", "T11"}}));
+  EXPECT_EQ(compare(("selectivesearch\r\n" + every_candidate).c_str()), (Pairs{{"Y2", "T3"}, {"Y2", "T10"}, {"Y4", "T7"}}));
+}
+
 TEST(KeyYear, IsTheFirstNumberOfThreeOrFourDigits) {
   const std::pair<const char*, int> cases[] = {
       {"3 MAR 1851", 1851}, {"ABT 1867", 1867},   {"1750/51", 1750}, {"12.3.1851", 1851}, {"1851-03-12", 1851},
