@@ -329,8 +329,8 @@ int compare_databases(const char* report_path, const char* your_path, const char
   OtherKeyIndex other_keys;
   SelectiveKeyIndex selective_keys;
   const auto build_keys = [&] {
-    if (rules.wide_search) other_keys.build(their_persons, rules.selective_search);
     if (rules.selective_search) selective_keys.build(their_persons);
+    if (rules.wide_search) other_keys.build(their_persons, rules.selective_search ? &selective_keys : nullptr);
   };
   const OtherKeyIndex* wide = rules.wide_search ? &other_keys : nullptr;
   const SelectiveKeyIndex* selective = rules.selective_search ? &selective_keys : nullptr;

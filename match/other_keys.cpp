@@ -112,9 +112,9 @@ int key_year(const char* date) {
   return 0;
 }
 
-void OtherKeyIndex::build(const TheirPersons& their_persons, bool narrowed) {
-  their_ = &their_persons;
-  narrowed_ = narrowed;
+void OtherKeyIndex::build(const TheirPersons& their_persons, const SelectiveKeyIndex* narrowed_by) {
+  narrowed_by_ = narrowed_by;
+  const bool narrowed = narrowed_by != nullptr;
   lines_.clear();
   if (narrowed) {
     lines_.resize(their_persons.size());
@@ -159,9 +159,11 @@ bool OtherKeyIndex::meets_narrowed(std::uint32_t line, const LineFacts& your, in
 
 std::vector<std::uint32_t> OtherKeyIndex::candidates(const PersonRecord& your) const {
   std::vector<std::uint32_t> found;
+  const SelectiveKeyIndex::KeyedDates your_dates =
+      narrowed_by_ != nullptr ? SelectiveKeyIndex::keyed_dates(your) : SelectiveKeyIndex::KeyedDates{};
   const auto take = [&](std::uint64_t key) {
     for (const std::uint32_t line : keys_.find(key)) {
-      if (!narrowed_ || dates_may_meet(your, their_->record(line))) found.push_back(line);
+      if (narrowed_by_ == nullptr || narrowed_by_->dates_may_meet(your_dates, line)) found.push_back(line);
     }
   };
   const char* given_name = your.single(PersonRecord::kGivenName);
@@ -176,7 +178,7 @@ std::vector<std::uint32_t> OtherKeyIndex::candidates(const PersonRecord& your) c
   const int year = key_year(your.single(PersonRecord::kBirthDate));
   if (year > 0 && name_key(first_word(given_name), &code)) {
     LineFacts facts{};
-    if (narrowed_) {
+    if (narrowed_by_ != nullptr) {
       const std::optional<DaySpan> born = your.span(PersonRecord::date_slot(PersonRecord::kBirthDate));
       facts = {initial_set(your.single(PersonRecord::kSurname)),
                born && born->earliest == born->latest ? born->earliest : kNoDay,
@@ -184,7 +186,7 @@ std::vector<std::uint32_t> OtherKeyIndex::candidates(const PersonRecord& your) c
     }
     for (int y = year - 1; y <= year + 1; ++y) {
       for (const std::uint32_t line : keys_.find(make_key(kGivenNameYear, y, code))) {
-        if (!narrowed_ || meets_narrowed(line, facts, year, y)) found.push_back(line);
+        if (narrowed_by_ == nullptr || meets_narrowed(line, facts, year, y)) found.push_back(line);
       }
     }
   }

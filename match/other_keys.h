@@ -20,6 +20,7 @@
 
 #include "match/key_lists.h"
 #include "match/person_summary.h"
+#include "match/selective_keys.h"
 #include "match/their_persons.h"
 
 class OtherKeyIndex {
@@ -29,8 +30,10 @@ class OtherKeyIndex {
   // with the same initial (or one has no surname); whatever the surnames, the given name meets
   // with the same day of birth, or with birth and death years that agree (each give or take
   // one). A woman found under a married name meets where the selective keys would let her dates
-  // meet (dates_may_meet). The work then grows with the files, not with their square.
-  void build(const TheirPersons& their_persons, bool narrowed = false);
+  // meet (SelectiveKeyIndex::dates_may_meet). The work then grows with the files, not with
+  // their square. The selective keys must be built over the same persons before candidates are
+  // asked for, and stay while they are.
+  void build(const TheirPersons& their_persons, const SelectiveKeyIndex* narrowed_by = nullptr);
 
   // Their persons (their places in TheirPersons) filed under any key of your person, each once,
   // in file order. Those whose surname codes like your person's are among them when a key finds
@@ -47,10 +50,9 @@ class OtherKeyIndex {
   };
   bool meets_narrowed(std::uint32_t line, const LineFacts& your, int your_year, int their_year) const;
 
-  const TheirPersons* their_ = nullptr;
+  const SelectiveKeyIndex* narrowed_by_ = nullptr;
   KeyLists keys_;  // their lines by key
   std::vector<LineFacts> lines_;  // narrowed: each line's facts
-  bool narrowed_ = false;
 };
 
 // The birth year of a date text as the keys take it: its first number of three or four digits

@@ -101,24 +101,72 @@ void for_each_name_value(const char* given_names, NameUse use, Visit visit) {
 
 }  // namespace
 
-bool dates_may_meet(const PersonRecord& your, const PersonRecord& their) {
-  const int birth_slot = PersonRecord::date_slot(PersonRecord::kBirthDate);
-  const int death_slot = PersonRecord::date_slot(PersonRecord::kDeathDate);
-  const std::optional<Years> your_born = keyed_years(your.span(birth_slot));
-  const std::optional<Years> your_died = keyed_years(your.span(death_slot));
-  const std::optional<Years> their_born = keyed_years(their.span(birth_slot));
-  const std::optional<Years> their_died = keyed_years(their.span(death_slot));
-  const auto within_window = [](const std::optional<Years>& a, const std::optional<Years>& b) {
-    return a && b && b->first <= a->last + SelectiveKeyIndex::kYearWindow && b->last >= a->first - SelectiveKeyIndex::kYearWindow;
+namespace {
+
+using KeyedDates = SelectiveKeyIndex::KeyedDates;
+
+std::optional<Years> born_years(const KeyedDates& dates) {
+  if (dates.born_first == KeyedDates::kNoYear) return std::nullopt;
+  return Years{dates.born_first, dates.born_last};
+}
+
+std::optional<Years> died_years(const KeyedDates& dates) {
+  if (dates.died_first == KeyedDates::kNoYear) return std::nullopt;
+  return Years{dates.died_first, dates.died_last};
+}
+
+std::optional<DaySpan> birth_span(const KeyedDates& dates) {
+  if (dates.birth.earliest == KeyedDates::kNoDay) return std::nullopt;
+  return dates.birth;
+}
+
+std::optional<DaySpan> death_span(const KeyedDates& dates) {
+  if (dates.death.earliest == KeyedDates::kNoDay) return std::nullopt;
+  return dates.death;
+}
+
+// A person of theirs found by name alone still goes when a vague birth conflicts with yours or
+// your deaths lie more than kDeathYearsApart years apart.
+bool dates_rule_out(const KeyedDates& your, const KeyedDates& their) {
+  return dates_conflict(birth_span(your), birth_span(their)) == Evidence::holds ||
+         dates_within_years(death_span(your), death_span(their), kDeathYearsApart) == Evidence::fails;
+}
+
+}  // namespace
+
+SelectiveKeyIndex::KeyedDates SelectiveKeyIndex::keyed_dates(const PersonRecord& person) {
+  KeyedDates dates;
+  const std::optional<DaySpan> birth = person.span(PersonRecord::date_slot(PersonRecord::kBirthDate));
+  const std::optional<DaySpan> death = person.span(PersonRecord::date_slot(PersonRecord::kDeathDate));
+  // A day no date can name stands for none: the spans of real dates lie far from it.
+  if (birth && birth->earliest != KeyedDates::kNoDay) dates.birth = *birth;
+  if (death && death->earliest != KeyedDates::kNoDay) dates.death = *death;
+  const auto keyed = [](const std::optional<Years>& years, std::int16_t* first, std::int16_t* last) {
+    if (!years || years->first <= KeyedDates::kNoYear || years->last > INT16_MAX) return;
+    *first = static_cast<std::int16_t>(years->first);
+    *last = static_cast<std::int16_t>(years->last);
   };
+  keyed(keyed_years(birth), &dates.born_first, &dates.born_last);
+  keyed(keyed_years(death), &dates.died_first, &dates.died_last);
+  return dates;
+}
+
+bool SelectiveKeyIndex::dates_may_meet(const KeyedDates& your, std::uint32_t line) const {
+  const KeyedDates& their = dates_[line];
+  const auto within_window = [](const std::optional<Years>& a, const std::optional<Years>& b) {
+    return a && b && b->first <= a->last + kYearWindow && b->last >= a->first - kYearWindow;
+  };
+  const std::optional<Years> your_born = born_years(your);
+  const std::optional<Years> your_died = died_years(your);
+  const std::optional<Years> their_born = born_years(their);
+  const std::optional<Years> their_died = died_years(their);
   if (within_window(your_born, their_born) || within_window(your_died, their_died)) return true;
   const DatesHeld theirs = dates_held(their_born.has_value(), their_died.has_value());
   bool by_name_alone = false;
   for (const DatesHeld held : kNoDateInCommon[dates_held(your_born.has_value(), your_died.has_value())]) {
     by_name_alone = by_name_alone || (held != kNoSuchDates && held == theirs);
   }
-  return by_name_alone && dates_conflict(your.span(birth_slot), their.span(birth_slot)) != Evidence::holds &&
-         dates_within_years(your.span(death_slot), their.span(death_slot), kDeathYearsApart) != Evidence::fails;
+  return by_name_alone && !dates_rule_out(your, their);
 }
 
 void SelectiveKeyIndex::take(std::uint64_t key, std::vector<std::uint32_t>* found) const {
@@ -127,7 +175,6 @@ void SelectiveKeyIndex::take(std::uint64_t key, std::vector<std::uint32_t>* foun
 }
 
 void SelectiveKeyIndex::build(const TheirPersons& their_persons) {
-  their_ = &their_persons;
   name_starts_.assign(1, 0);
   name_values_.clear();
   for (std::size_t i = 0; i < their_persons.size(); ++i) {
@@ -137,15 +184,15 @@ void SelectiveKeyIndex::build(const TheirPersons& their_persons) {
     std::sort(name_values_.begin() + static_cast<std::ptrdiff_t>(first_value), name_values_.end());
     name_starts_.push_back(static_cast<std::uint32_t>(name_values_.size()));
   }
-  const int birth = PersonRecord::date_slot(PersonRecord::kBirthDate);
-  const int death = PersonRecord::date_slot(PersonRecord::kDeathDate);
+  dates_.resize(their_persons.size());
+  for (std::size_t i = 0; i < their_persons.size(); ++i) dates_[i] = keyed_dates(their_persons.record(i));
   lines_.build([&](const auto& file) {
     for (std::size_t i = 0; i < their_persons.size(); ++i) {
       const PersonRecord& person = their_persons.record(i);
       const auto line = static_cast<std::uint32_t>(i);
       const std::int32_t code = person.code();
-      const std::optional<Years> born = keyed_years(person.span(birth));
-      const std::optional<Years> died = keyed_years(person.span(death));
+      const std::optional<Years> born = born_years(dates_[i]);
+      const std::optional<Years> died = died_years(dates_[i]);
       // By year the lines are filed under the code alone, and the given names are checked on
       // the way out: a key for each year and name would be many small ones.
       for (int year = born ? born->first : 1; born && year <= born->last; ++year) file(make_key(kBirthYear, year, code), line);
@@ -174,12 +221,9 @@ bool SelectiveKeyIndex::names_meet(std::uint32_t line, const std::vector<std::ui
 
 std::vector<std::uint32_t> SelectiveKeyIndex::candidates(const PersonRecord& your, std::int32_t code) const {
   std::vector<std::uint32_t> found;
-  const std::optional<Years> born = keyed_years(your.span(PersonRecord::date_slot(PersonRecord::kBirthDate)));
-  const std::optional<Years> died = keyed_years(your.span(PersonRecord::date_slot(PersonRecord::kDeathDate)));
-  const int birth_slot = PersonRecord::date_slot(PersonRecord::kBirthDate);
-  const std::optional<DaySpan> your_birth = your.span(birth_slot);
-  const int death_slot = PersonRecord::date_slot(PersonRecord::kDeathDate);
-  const std::optional<DaySpan> your_death = your.span(death_slot);
+  const KeyedDates your_dates = keyed_dates(your);
+  const std::optional<Years> born = born_years(your_dates);
+  const std::optional<Years> died = died_years(your_dates);
   std::vector<std::uint16_t> names;
   for_each_name_value(your.single(PersonRecord::kGivenName), NameUse::looked_up, [&](std::uint32_t value) {
     names.push_back(static_cast<std::uint16_t>(value));
@@ -187,10 +231,7 @@ std::vector<std::uint32_t> SelectiveKeyIndex::candidates(const PersonRecord& you
     for (const DatesHeld held : kNoDateInCommon[dates_held(born.has_value(), died.has_value())]) {
       if (held == kNoSuchDates) continue;
       for (const std::uint32_t line : lines_.find(make_key(kNameByDates, names_by_dates(held, value), code))) {
-        const PersonRecord& their = their_->record(line);
-        if (dates_conflict(your_birth, their.span(birth_slot)) == Evidence::holds) continue;
-        if (dates_within_years(your_death, their.span(death_slot), kDeathYearsApart) == Evidence::fails) continue;
-        found.push_back(line);
+        if (!dates_rule_out(your_dates, dates_[line])) found.push_back(line);
       }
     }
   });

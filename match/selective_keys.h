@@ -18,18 +18,26 @@
 #include <cstdint>
 #include <vector>
 
+#include "match/gedcom_date.h"
 #include "match/key_lists.h"
 #include "match/person_summary.h"
 #include "match/their_persons.h"
 
-// Whether the selective keys would let the two persons meet by their dates, whatever their
-// names: births (or deaths) that can lie within kYearWindow years, or dates that give no year to
-// weigh, unless a vague birth conflicts or the deaths lie more than ten years apart.
-bool dates_may_meet(const PersonRecord& your, const PersonRecord& their);
-
 class SelectiveKeyIndex {
  public:
   static constexpr int kYearWindow = 2;
+
+  // What the keys weigh of a person's dates, worked out once: the days the birth and death dates
+  // stand for, and the years they allow when those are few enough to key a person by.
+  struct KeyedDates {
+    static constexpr std::int32_t kNoDay = INT32_MIN;
+    static constexpr std::int16_t kNoYear = INT16_MIN;
+    DaySpan birth{kNoDay, kNoDay};
+    DaySpan death{kNoDay, kNoDay};
+    std::int16_t born_first = kNoYear, born_last = kNoYear;
+    std::int16_t died_first = kNoYear, died_last = kNoYear;
+  };
+  static KeyedDates keyed_dates(const PersonRecord& person);
 
   // Files each of their persons under its keys.
   void build(const TheirPersons& their_persons);
@@ -38,13 +46,18 @@ class SelectiveKeyIndex {
   // surname code), each once, newest line first (as the index walks offer them).
   std::vector<std::uint32_t> candidates(const PersonRecord& your, std::int32_t code) const;
 
+  // Whether the keys would let your person meet their person on the line by their dates, whatever
+  // their names: births (or deaths) that can lie within kYearWindow years, or dates that give no
+  // year to weigh, unless a vague birth conflicts or the deaths lie more than ten years apart.
+  bool dates_may_meet(const KeyedDates& your, std::uint32_t line) const;
+
  private:
   void take(std::uint64_t key, std::vector<std::uint32_t>* found) const;
   // Whether a line's given names meet yours (their values sorted, as yours are).
   bool names_meet(std::uint32_t line, const std::vector<std::uint16_t>& yours) const;
 
-  const TheirPersons* their_ = nullptr;
   KeyLists lines_;
+  std::vector<KeyedDates> dates_;           // by line
   std::vector<std::uint32_t> name_starts_;  // by line: where its given names' values begin
   std::vector<std::uint16_t> name_values_;
 };
