@@ -90,11 +90,16 @@ void PairScoring::score(YourBlock* block, RuleSet* rules, PersonRecordBuffer* yo
         block->pairs.push_back({i, their_offset, &their, score, found, line});
       }
     };
+    // The records of the candidates a few places on are fetched while one is scored: they lie
+    // anywhere in memory.
+    constexpr std::size_t kFetchAhead = 4;
     if (selective_ != nullptr) {
-      for (const std::uint32_t line : selective_->candidates(your, person.selection.wanted_code)) {
-        const PersonRecord& their = their_.record(line);
-        if (their.submitter() != person.selection.excluded_submitter) {
-          weigh(their, static_cast<std::int32_t>(their_.offset(line)), ScoredPair::Found::by_surname, line);
+      const std::vector<std::uint32_t> lines = selective_->candidates(your, person.selection.wanted_code);
+      for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (k + kFetchAhead < lines.size()) their_.prefetch(lines[k + kFetchAhead]);
+        const std::uint32_t line = lines[k];
+        if (their_.submitter(line) != person.selection.excluded_submitter) {
+          weigh(their_.record(line), static_cast<std::int32_t>(their_.offset(line)), ScoredPair::Found::by_surname, line);
         }
       }
     } else {
@@ -107,12 +112,15 @@ void PairScoring::score(YourBlock* block, RuleSet* rules, PersonRecordBuffer* yo
     if (wide_ == nullptr) continue;
     // The wide search's keys, each person once: those whose surname codes like yours came from
     // the surname index already, and those of your person's own conversion run are never offered.
-    for (const std::uint32_t line : wide_->candidates(your)) {
-      const PersonRecord& their = their_.record(line);
-      if (their.code() == person.selection.wanted_code || their.submitter() == person.selection.excluded_submitter) {
-        continue;
-      }
-      weigh(their, static_cast<std::int32_t>(their_.offset(line)), ScoredPair::Found::by_wide_search, line);
+    std::vector<std::uint32_t> lines = wide_->candidates(your);
+    std::erase_if(lines, [&](std::uint32_t line) {
+      return their_.code(line) == person.selection.wanted_code ||
+             their_.submitter(line) == person.selection.excluded_submitter;
+    });
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      if (k + kFetchAhead < lines.size()) their_.prefetch(lines[k + kFetchAhead]);
+      weigh(their_.record(lines[k]), static_cast<std::int32_t>(their_.offset(lines[k])),
+            ScoredPair::Found::by_wide_search, lines[k]);
     }
   }
 }

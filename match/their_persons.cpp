@@ -14,6 +14,8 @@ std::int64_t TheirPersons::load_part(std::FILE* their_file, std::int64_t begin, 
   chunk_used_ = kChunkBytes;
   offsets_.clear();
   positions_.clear();
+  codes_.clear();
+  submitters_.clear();
   if (std::fseek(their_file, static_cast<long>(begin), SEEK_SET) != 0) post_message("Seek Error", mcFatal);
   const std::int64_t end = bytes > INT64_MAX - begin ? INT64_MAX : begin + bytes;
   while (at_next_summary_line(their_file)) {
@@ -25,6 +27,8 @@ std::int64_t TheirPersons::load_part(std::FILE* their_file, std::int64_t begin, 
     scratch_.clear();
     PersonRecord::append(&scratch_, parsed_.summary, parsed_.counts, parsed_.code, parsed_.submitter);
     positions_.push_back(hold(scratch_));
+    codes_.push_back(parsed_.code);
+    submitters_.push_back(parsed_.submitter);
   }
   return -1;
 }

@@ -56,11 +56,22 @@ class TheirPersons {
   const PersonRecord& record(std::size_t i) const {
     return *reinterpret_cast<const PersonRecord*>(chunks_[positions_[i] >> kChunkBits].get() + (positions_[i] & kChunkMask));
   }
+  // A record's code and submitter, kept beside the records: candidates are passed over by them
+  // without reading the record itself.
+  std::int32_t code(std::size_t i) const { return codes_[i]; }
+  std::int32_t submitter(std::size_t i) const { return submitters_[i]; }
+  // Asks the processor to fetch the start of a record that is about to be scored.
+  void prefetch(std::size_t i) const {
+    const char* start = reinterpret_cast<const char*>(&record(i));
+    __builtin_prefetch(start);
+    __builtin_prefetch(start + 64);
+  }
 
   // The bytes held for the records (for the benchmarks).
   std::size_t bytes() const {
     return chunks_.size() * kChunkBytes + offsets_.capacity() * sizeof(std::int64_t) +
-           positions_.capacity() * sizeof(std::uint32_t);
+           positions_.capacity() * sizeof(std::uint32_t) +
+           (codes_.capacity() + submitters_.capacity()) * sizeof(std::int32_t);
   }
 
  private:
@@ -77,6 +88,8 @@ class TheirPersons {
   std::vector<char> scratch_;             // a record as it is made
   std::vector<std::int64_t> offsets_;     // where each line begins, in file order
   std::vector<std::uint32_t> positions_;  // where its record begins in the arena
+  std::vector<std::int32_t> codes_;       // each line's code and submitter, in file order
+  std::vector<std::int32_t> submitters_;
   std::unordered_map<std::int32_t, Walk> walks_;  // by code; a walk never moves once made
   std::deque<std::vector<char>> outside_;         // the records of whole lines read from the file
   ParsedSummaryLine parsed_;
