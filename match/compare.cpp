@@ -380,8 +380,7 @@ int compare_databases(const char* report_path, const char* your_path, const char
       }
     });
   }
-  if (counts != nullptr) counts->pairs_scored = pairs_scored;
-  if (counts != nullptr) counts->their_parts = their_parts;
+  if (counts != nullptr) *counts = {pairs_scored, their_parts};
   if (rules.best_only) report_best_pairs(found, your_file, their_file, their_persons);
   if (!g_header_written) write_no_pair_note(rules.threshold);
   write_dash_line();
