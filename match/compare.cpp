@@ -212,7 +212,7 @@ std::uint64_t score_your_file(RuleSet* rules, GedHashTable* keywords, std::FILE*
 // Their database is held in memory in parts of this many bytes of their .STD file (the records
 // take about 1.7 times as much, their keys half as much again) when the rules find candidates by
 // selective keys and weigh each pair apart; KINFOLD_PART_BYTES sets another size.
-constexpr std::int64_t kPartBytes = std::int64_t{80} << 20;
+constexpr std::int64_t kPartBytes = std::int64_t{64} << 20;
 
 std::int64_t part_bytes() {
   const char* wanted = std::getenv("KINFOLD_PART_BYTES");
@@ -370,6 +370,11 @@ int compare_databases(const char* report_path, const char* your_path, const char
       first_line += static_cast<std::uint32_t>(their_persons.size());
     }
     their_parts = progress.part;
+    // The last part goes before the pairs are put in order and chosen: each is read again from
+    // the files.
+    selective_keys = SelectiveKeyIndex();
+    other_keys = OtherKeyIndex();
+    their_persons = TheirPersons();
     FoundPairReport report(your_file, their_file, their_persons);
     stash.merge([&](const StashedPair& pair) {
       const FoundPair kept{pair.your_offset, pair.their_offset, pair.score};
