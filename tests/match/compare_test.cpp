@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -320,6 +321,18 @@ TEST_F(CompareTest, OneThreadAndSeveralAndTheirDatabaseInPartsWriteTheSameReport
     EXPECT_GT(whole.size(), 20000u) << rules;
     EXPECT_TRUE(whole == in_parts) << rules;
   }
+
+  // Their file cut short inside a line: whole or in parts, the persons before the cut are
+  // compared and the rest is not.
+  const std::uintmax_t length = std::filesystem::file_size("theirDB.STD");
+  std::filesystem::resize_file("theirDB.STD", length * 2 / 3 + 7);
+  write_text("rules", keyed);
+  const std::string whole = compare();
+  setenv("KINFOLD_PART_BYTES", "9000", 1);
+  const std::string in_parts = compare();
+  unsetenv("KINFOLD_PART_BYTES");
+  EXPECT_GT(whole.size(), 10000u);
+  EXPECT_TRUE(whole == in_parts);
 }
 
 }  // namespace
