@@ -10,7 +10,7 @@ const KeyLists::Slot* KeyLists::find_slot(std::uint64_t key) const {
 }
 
 KeyLists::Slot& KeyLists::slot_for(std::uint64_t key, std::size_t* keys) {
-  if (Slot* slot = find_slot(key)) return *slot;
+  if (const Slot* found = find_slot(key)) return slots_[static_cast<std::size_t>(found - slots_.data())];
   if ((*keys + 1) * 2 > slots_.size()) {
     // Half full: twice the room, every key placed again.
     std::vector<Slot> old = std::move(slots_);

@@ -21,16 +21,25 @@ class KeyLists {
     mask_ = 15;
     shift_ = 60;
     std::size_t keys = 0;
+    // Counting: a slot's start holds the value filed last under its key until place() sets it.
     file_all([&](std::uint64_t key, std::uint32_t value) {
       Slot& slot = slot_for(key, &keys);
-      if (slot.count == 0 || slot.last != value) ++slot.count;
-      slot.last = value;
+      if (slot.count == 0 || slot.start != value) ++slot.count;
+      slot.start = value;
     });
     place();
+    std::vector<std::uint32_t> filled(slots_.size(), 0);
     file_all([&](std::uint64_t key, std::uint32_t value) {
-      Slot& slot = *find_slot(key);
-      if (slot.filled == 0 || values_[slot.start + slot.filled - 1] != value) values_[slot.start + slot.filled++] = value;
+      const Slot* slot = find_slot(key);
+      std::uint32_t& placed = filled[static_cast<std::size_t>(slot - slots_.data())];
+      if (placed == 0 || values_[slot->start + placed - 1] != value) values_[slot->start + placed++] = value;
     });
+  }
+
+  // Asks the processor to fetch the slot of a key about to be looked up: a person's keys lie
+  // anywhere in the table, and fetched together they arrive in the time of one.
+  void prefetch(std::uint64_t key) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[slot_of(key)]);
   }
 
   // The values filed under the key, in the order filed.
@@ -46,13 +55,10 @@ class KeyLists {
     std::uint64_t key = 0;  // 0: free
     std::uint32_t start = 0;
     std::uint32_t count = 0;
-    std::uint32_t last = 0;    // while counting: the value filed last
-    std::uint32_t filled = 0;  // while placing: the values placed
   };
 
   std::size_t slot_of(std::uint64_t key) const { return (key * 0x9E3779B97F4A7C15ull) >> shift_; }
   const Slot* find_slot(std::uint64_t key) const;
-  Slot* find_slot(std::uint64_t key) { return const_cast<Slot*>(static_cast<const KeyLists*>(this)->find_slot(key)); }
   Slot& slot_for(std::uint64_t key, std::size_t* keys);  // found, or made (the table grows as needed)
   void place();  // gives each key its stretch of values_
 

@@ -158,25 +158,33 @@ bool OtherKeyIndex::meets_narrowed(std::uint32_t line, const LineFacts& your, in
 }
 
 std::vector<std::uint32_t> OtherKeyIndex::candidates(const PersonRecord& your) const {
-  std::vector<std::uint32_t> found;
-  const SelectiveKeyIndex::KeyedDates your_dates =
-      narrowed_by_ != nullptr ? SelectiveKeyIndex::keyed_dates(your) : SelectiveKeyIndex::KeyedDates{};
-  const auto take = [&](std::uint64_t key) {
-    for (const std::uint32_t line : keys_.find(key)) {
-      if (narrowed_by_ == nullptr || narrowed_by_->dates_may_meet(your_dates, line)) found.push_back(line);
-    }
-  };
+  // The keys lie anywhere in the table: all are fetched before the first is read.
+  std::uint64_t married_keys[1 + kMaxMarriages];
+  int married = 0;
   const char* given_name = your.single(PersonRecord::kGivenName);
   std::uint32_t code = 0;
   if (is_woman(your.single(PersonRecord::kSex))) {
     const int tag = given_name_tag(given_name);
-    if (name_key(your.single(PersonRecord::kSurname), &code)) take(make_key(kHusbandsSurname, tag, code));
+    if (name_key(your.single(PersonRecord::kSurname), &code)) married_keys[married++] = make_key(kHusbandsSurname, tag, code);
     for (int i = 0; i < your.counts().marriages; ++i) {
-      if (name_key(your.marriage(i, 0), &code)) take(make_key(kWomansSurname, tag, code));
+      if (name_key(your.marriage(i, 0), &code)) married_keys[married++] = make_key(kWomansSurname, tag, code);
     }
   }
   const int year = key_year(your.single(PersonRecord::kBirthDate));
-  if (year > 0 && name_key(first_word(given_name), &code)) {
+  const bool by_year = year > 0 && name_key(first_word(given_name), &code);
+  const std::uint32_t year_code = code;
+  for (int k = 0; k < married; ++k) keys_.prefetch(married_keys[k]);
+  for (int y = year - 1; by_year && y <= year + 1; ++y) keys_.prefetch(make_key(kGivenNameYear, y, year_code));
+
+  std::vector<std::uint32_t> found;
+  const SelectiveKeyIndex::KeyedDates your_dates =
+      narrowed_by_ != nullptr && married > 0 ? SelectiveKeyIndex::keyed_dates(your) : SelectiveKeyIndex::KeyedDates{};
+  for (int k = 0; k < married; ++k) {
+    for (const std::uint32_t line : keys_.find(married_keys[k])) {
+      if (narrowed_by_ == nullptr || narrowed_by_->dates_may_meet(your_dates, line)) found.push_back(line);
+    }
+  }
+  if (by_year) {
     LineFacts facts{};
     if (narrowed_by_ != nullptr) {
       const std::optional<DaySpan> born = your.span(PersonRecord::date_slot(PersonRecord::kBirthDate));
@@ -185,7 +193,7 @@ std::vector<std::uint32_t> OtherKeyIndex::candidates(const PersonRecord& your) c
                static_cast<std::int16_t>(key_year(your.single(PersonRecord::kDeathDate)))};
     }
     for (int y = year - 1; y <= year + 1; ++y) {
-      for (const std::uint32_t line : keys_.find(make_key(kGivenNameYear, y, code))) {
+      for (const std::uint32_t line : keys_.find(make_key(kGivenNameYear, y, year_code))) {
         if (narrowed_by_ == nullptr || meets_narrowed(line, facts, year, y)) found.push_back(line);
       }
     }

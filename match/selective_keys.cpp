@@ -220,33 +220,45 @@ bool SelectiveKeyIndex::names_meet(std::uint32_t line, const std::vector<std::ui
 }
 
 std::vector<std::uint32_t> SelectiveKeyIndex::candidates(const PersonRecord& your, std::int32_t code) const {
-  std::vector<std::uint32_t> found;
   const KeyedDates your_dates = keyed_dates(your);
   const std::optional<Years> born = born_years(your_dates);
   const std::optional<Years> died = died_years(your_dates);
   std::vector<std::uint16_t> names;
-  for_each_name_value(your.single(PersonRecord::kGivenName), NameUse::looked_up, [&](std::uint32_t value) {
-    names.push_back(static_cast<std::uint16_t>(value));
-    // By name alone: their persons whose births cannot be weighed against yours by year.
-    for (const DatesHeld held : kNoDateInCommon[dates_held(born.has_value(), died.has_value())]) {
-      if (held == kNoSuchDates) continue;
-      for (const std::uint32_t line : lines_.find(make_key(kNameByDates, names_by_dates(held, value), code))) {
-        if (!dates_rule_out(your_dates, dates_[line])) found.push_back(line);
-      }
-    }
-  });
+  for_each_name_value(your.single(PersonRecord::kGivenName), NameUse::looked_up,
+                      [&](std::uint32_t value) { names.push_back(static_cast<std::uint16_t>(value)); });
   std::sort(names.begin(), names.end());
-  // Every person of theirs with a given name alike whose birth (or death) can lie within the
-  // two years that d! forgives.
-  const auto take_years = [&](KeyKind kind, const Years& years) {
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  // By name alone: their persons whose births cannot be weighed against yours by year. By year:
+  // every person of theirs with a given name alike whose birth (or death) can lie within the two
+  // years that d! forgives. The keys lie anywhere in the table: all are fetched before the first
+  // is read.
+  std::vector<std::uint64_t> by_name;
+  std::vector<std::uint64_t> by_year;
+  for (const std::uint16_t value : names) {
+    for (const DatesHeld held : kNoDateInCommon[dates_held(born.has_value(), died.has_value())]) {
+      if (held != kNoSuchDates) by_name.push_back(make_key(kNameByDates, names_by_dates(held, value), code));
+    }
+  }
+  const auto year_keys = [&](KeyKind kind, const Years& years) {
     for (int year = years.first - kYearWindow; year <= years.last + kYearWindow; ++year) {
-      for (const std::uint32_t line : lines_.find(make_key(kind, year, code))) {
-        if (names_meet(line, names)) found.push_back(line);
-      }
+      by_year.push_back(make_key(kind, year, code));
     }
   };
-  if (born) take_years(kBirthYear, *born);
-  if (died) take_years(kDeathYear, *died);
+  if (born) year_keys(kBirthYear, *born);
+  if (died) year_keys(kDeathYear, *died);
+  for (const std::uint64_t key : by_name) lines_.prefetch(key);
+  for (const std::uint64_t key : by_year) lines_.prefetch(key);
+  std::vector<std::uint32_t> found;
+  for (const std::uint64_t key : by_name) {
+    for (const std::uint32_t line : lines_.find(key)) {
+      if (!dates_rule_out(your_dates, dates_[line])) found.push_back(line);
+    }
+  }
+  for (const std::uint64_t key : by_year) {
+    for (const std::uint32_t line : lines_.find(key)) {
+      if (names_meet(line, names)) found.push_back(line);
+    }
+  }
   // Newest line first, as a walk through their index offers them; a person filed under several
   // of the keys looked up is scored once.
   std::sort(found.begin(), found.end(), std::greater<>());
