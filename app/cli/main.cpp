@@ -21,9 +21,13 @@ constexpr CliCommand kCommands[] = {
      "check yourDB (theirDB): finish or undo a change a stopped run left, and check that its index reaches every "
      "person once",
      run_check_command},
-    {"compare", "[--threshold N]",
-     "compare yourDB.STD with theirDB.STD under the rules file into Out.STD (default threshold 200)",
+    {"compare", "[--threshold N] [--format tsv|csv|json|html] [--output FILE]",
+     "compare yourDB.STD with theirDB.STD under the rules file into Out.STD and its evidence Out.tsv (default "
+     "threshold 200); --format also writes the pairs in that format, to standard output or FILE",
      run_compare_command},
+    {"decisions", "", "list the decisions remembered about pairs (decisions.tsv)", run_decisions_command},
+    {"decide", "same|not-same|unsure|undecided YOUR_ID THEIR_ID",
+     "decide about a pair of the last compare (Out.tsv); later compares apply it", run_decide_command},
     {"convert", "your|their FILE.GED [--add|--new]",
      "convert a GEDCOM file into yourDB (theirDB): --add adds to an existing database, --new begins anew",
      run_convert_command},
