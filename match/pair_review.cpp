@@ -14,7 +14,6 @@ constexpr std::size_t kSurnamePlace = 0;
 constexpr std::size_t kGivenNamePlace = 3;
 constexpr std::size_t kBirthDatePlace = 7;
 
-bool label_has(const std::string& label, const char* words) { return label.find(words) != std::string::npos; }
 
 FieldVerdict verdict_of(Evidence evidence) {
   switch (evidence) {
@@ -25,19 +24,21 @@ FieldVerdict verdict_of(Evidence evidence) {
   return FieldVerdict::neither;
 }
 
-FieldVerdict weigh(const std::string& label, const std::string& your, const std::string& their) {
-  if (your.empty() || their.empty() || label == "Id" || label == "Submitter") return FieldVerdict::neither;
-  if (label_has(label, "given name")) return verdict_of(given_names_agree(your.c_str(), their.c_str()));
-  if (label_has(label, "date")) return verdict_of(dates_compatible(your.c_str(), their.c_str()));
-  if (label_has(label, "place")) return verdict_of(places_agree(your.c_str(), their.c_str()));
-  if (label == "Sex") return your == their ? FieldVerdict::agree : FieldVerdict::conflict;
-  // Every other field is a surname.
-  return surname_code_compare(your, their) == 0 ? FieldVerdict::agree : FieldVerdict::conflict;
-}
-
 std::string lowered(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
+}
+
+FieldVerdict weigh(const std::string& label, const std::string& your, const std::string& their) {
+  if (your.empty() || their.empty() || label == "Id" || label == "Submitter") return FieldVerdict::neither;
+  const std::string words = lowered(label);
+  const auto label_has = [&](const char* word) { return words.find(word) != std::string::npos; };
+  if (label_has("given name")) return verdict_of(given_names_agree(your.c_str(), their.c_str()));
+  if (label_has("date")) return verdict_of(dates_compatible(your.c_str(), their.c_str()));
+  if (label_has("place")) return verdict_of(places_agree(your.c_str(), their.c_str()));
+  if (label == "Sex") return your == their ? FieldVerdict::agree : FieldVerdict::conflict;
+  // Every other field is a surname.
+  return surname_code_compare(your, their) == 0 ? FieldVerdict::agree : FieldVerdict::conflict;
 }
 
 // The first day of a birth date, for sorting: undated ones after every date.

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,26 +86,36 @@ int run_decide_command(int argc, char** argv) {
     std::fprintf(stderr, "kinfold-cli decide: %s\n", error.c_str());
     return 1;
   }
-  const PairEvidence* found = nullptr;
-  for (const PairEvidence& pair : pairs) {
-    if (pair.key.your_id == argv[1] && pair.key.their_id == argv[2]) found = &pair;
+  // The pair is one the last compare reported, or one decided before: a pair decided "Not same"
+  // is reported no more, and may be decided again.
+  PairDecisions decisions;
+  if (!decisions.load(decisions_path(), &error)) {
+    std::fprintf(stderr, "kinfold-cli decide: %s\n", error.c_str());
+    return 1;
   }
-  if (found == nullptr) {
+  std::optional<DecidedPair> found;
+  for (const PairEvidence& pair : pairs) {
+    if (pair.key.your_id == argv[1] && pair.key.their_id == argv[2]) {
+      found = DecidedPair{pair.key, decision, person_name(pair.your_person), person_name(pair.their_person)};
+    }
+  }
+  for (const DecidedPair& pair : decisions.all()) {
+    if (!found && pair.key.your_id == argv[1] && pair.key.their_id == argv[2]) {
+      found = DecidedPair{pair.key, decision, pair.your_name, pair.their_name};
+    }
+  }
+  if (!found) {
     std::fprintf(stderr, "kinfold-cli decide: the last compare (%s) reported no pair of %s and %s\n",
                  kEvidencePath.c_str(), argv[1], argv[2]);
     return 1;
   }
-  PairDecisions decisions;
-  bool saved = decisions.load(decisions_path(), &error);
-  if (saved) {
-    decisions.set({found->key, decision, person_name(found->your_person), person_name(found->their_person)});
-    saved = decisions.save(decisions_path(), &error);
-  }
-  if (!saved) {
+  decisions.set(*found);
+  if (!decisions.save(decisions_path(), &error)) {
     std::fprintf(stderr, "kinfold-cli decide: %s\n", error.c_str());
     return 1;
   }
-  std::printf("%s %s and %s %s: %s\n", found->key.your_file.c_str(), argv[1], found->key.their_file.c_str(), argv[2],
+  const PairKey& key = found->key;
+  std::printf("%s %s and %s %s: %s\n", key.your_file.c_str(), argv[1], key.their_file.c_str(), argv[2],
               decision == Decision::undecided ? "undecided" : decision_label(decision));
   return 0;
 }
