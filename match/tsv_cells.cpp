@@ -1,17 +1,28 @@
 #include "match/tsv_cells.h"
 
+namespace {
+
+void append_escaped(std::string* out, std::string_view text) {
+  for (std::size_t special = text.find_first_of("\\\t\n\r"); special != std::string_view::npos;
+       special = text.find_first_of("\\\t\n\r")) {
+    out->append(text.substr(0, special));
+    switch (text[special]) {
+      case '\\': *out += "\\\\"; break;
+      case '\t': *out += "\\t"; break;
+      case '\n': *out += "\\n"; break;
+      default: *out += "\\r"; break;
+    }
+    text.remove_prefix(special + 1);
+  }
+  out->append(text);
+}
+
+}  // namespace
+
 std::string escape_cell(std::string_view text) {
   std::string escaped;
   escaped.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '\\': escaped += "\\\\"; break;
-      case '\t': escaped += "\\t"; break;
-      case '\n': escaped += "\\n"; break;
-      case '\r': escaped += "\\r"; break;
-      default: escaped += c;
-    }
-  }
+  append_escaped(&escaped, text);
   return escaped;
 }
 
@@ -40,7 +51,7 @@ bool split_tsv_line(std::string_view line, std::vector<std::string>* cells) {
 void append_tsv_line(std::string* text, const std::vector<std::string>& cells) {
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) *text += '\t';
-    *text += escape_cell(cells[i]);
+    append_escaped(text, cells[i]);
   }
   *text += '\n';
 }
