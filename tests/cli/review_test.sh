@@ -92,7 +92,7 @@ check "an unknown format is a usage error" 2 $?
 printf 'same\tmine.ged\tI1\n' >decisions.tsv
 cp Out.STD last.STD
 message=$("$cli" compare 2>&1 >/dev/null)
-check "a damaged decisions file fails the compare" 1 "$([ -n "$message" ] && [ "$message" != 0 ] && echo 1)"
+check "a damaged decisions file fails the compare" 255 $?
 check "the message names the file and the line" "decisions.tsv is damaged at line 1" \
   "$(grep -o 'decisions.tsv is damaged at line 1' <<<"$message")"
 check "the damaged file is left alone" "$(printf 'same\tmine.ged\tI1')" "$(cat decisions.tsv)"
