@@ -56,12 +56,13 @@ std::vector<SideBySideRow> side_by_side(const PairEvidence& pair) {
   // The single fields come first in both, in the same order; the entries follow, in the order of
   // their labels' first appearance.
   for (const auto& [label, value] : yours) rows.push_back({label, value, "", FieldVerdict::neither});
-  for (const auto& [label, value] : theirs) {
-    const auto row = std::find_if(rows.begin(), rows.end(), [&](const SideBySideRow& r) { return r.label == label; });
+  for (const auto& field : theirs) {
+    const auto row =
+        std::find_if(rows.begin(), rows.end(), [&](const SideBySideRow& r) { return r.label == field.first; });
     if (row != rows.end()) {
-      row->their = value;
+      row->their = field.second;
     } else {
-      rows.push_back({label, "", value, FieldVerdict::neither});
+      rows.push_back({field.first, "", field.second, FieldVerdict::neither});
     }
   }
   for (SideBySideRow& row : rows) row.verdict = weigh(row.label, row.your, row.their);
