@@ -28,7 +28,12 @@ std::string data_dir_beside_program() {
   std::string program(buffer, static_cast<std::size_t>(length));
   const std::size_t slash = program.rfind('/');
   if (slash == std::string::npos) return {};
-  return program.substr(0, slash + 1) + KINFOLD_DATA_FROM_BIN;
+  // Named without the "bin/.." that leads there, as the user would name it.
+  char* folder = ::realpath((program.substr(0, slash + 1) + KINFOLD_DATA_FROM_BIN).c_str(), nullptr);
+  if (folder == nullptr) return {};
+  std::string resolved = folder;
+  std::free(folder);
+  return resolved;
 }
 
 // Writes all of the bytes, however many calls it takes.
