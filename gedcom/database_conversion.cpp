@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "gedcom/submission.h"
 #include "gedlib/file_lock.h"
 #include "gedlib/file_transaction.h"
+#include "match/database_sources.h"
 #include "match/person_database.h"
 #include "match/person_index.h"
 
@@ -48,6 +50,23 @@ class StagedSubmission {
   StagedSubmission& operator=(const StagedSubmission&) = delete;
 };
 
+long long file_length(const std::string& path) {
+  struct stat status{};
+  return ::stat(path.c_str(), &status) == 0 ? static_cast<long long>(status.st_size) : 0;
+}
+
+// Notes in the database's .src file that the persons from this offset on come from the GEDCOM
+// file (the file begun with its first line when it is new or empty).
+bool note_source(const std::string& path, long long offset, const char* gedcom_path) {
+  std::FILE* file = std::fopen(path.c_str(), "ab");
+  if (file == nullptr) return false;
+  std::string text;
+  if (std::fseek(file, 0, SEEK_END) == 0 && std::ftell(file) == 0) text = kSourcesHeader;
+  text += source_line(offset, gedcom_path);
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  return std::fclose(file) == 0 && written;
+}
+
 }  // namespace
 
 void convert_into_database(const char* gedcom_path, const char* base, bool begin_new) {
@@ -68,6 +87,7 @@ void convert_into_database(const char* gedcom_path, const char* base, bool begin
   const std::string summary = adding ? files.summary : staged_path(files.summary);
   const std::string chain = adding ? files.chain : staged_path(files.chain);
   const std::string table = staged_path(files.table);
+  const std::string sources = adding ? files.sources : staged_path(files.sources);
 
   FileTransaction change(files.journal);
   change.replace(kSubmitPath, staged_submit);
@@ -75,13 +95,16 @@ void convert_into_database(const char* gedcom_path, const char* base, bool begin
   if (adding) {
     change.append_to(files.summary);
     change.append_to(files.chain);
+    change.append_to(files.sources);
   } else {
     change.replace(files.summary, summary);
     change.replace(files.chain, chain);
+    change.replace(files.sources, sources);
   }
   if (!change.begin()) cannot("write the journal", change.failed_path());
   if (!copy_file(kSubmitPath, staged_submit)) cannot("copy submit to", staged_submit);
   if (adding && !copy_file(files.table, table)) cannot("copy " + files.table + " to", table);
+  if (!note_source(sources, adding ? file_length(files.summary) : 0, gedcom_path)) cannot("write", sources);
 
   {
     const StagedSubmission submission(staged_submit);

@@ -14,6 +14,7 @@ struct FoundPair {
   std::int64_t your_offset;   // where your person's line begins in your .STD file
   std::int32_t their_offset;  // where their person's line begins in their .STD file (as indexed)
   std::int16_t score;
+  std::uint32_t held;         // the rules that held (score_pair)
 };
 
 // The positions in found (given in the order found) of the pairs kept, in the order found.

@@ -9,12 +9,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/message_sink.h"
 #include "gedlib/ged_file.h"
 #include "match/best_pairs.h"
+#include "match/compare_review.h"
 #include "match/other_keys.h"
+#include "match/pair_evidence.h"
 #include "match/pair_scoring.h"
 #include "match/pair_stash.h"
 #include "match/rules.h"
@@ -94,10 +97,51 @@ void post_name(const PersonRecord& person, MessageChannel channel) {
   post_name(person.single(PersonRecord::kGivenName), person.single(PersonRecord::kSurname), channel);
 }
 
-void report_records(const PersonSummary& your, const PersonRecord& their, std::int16_t score) {
+// The evidence of the pairs reported, when the compare keeps it for the review.
+struct EvidenceOut {
+  std::FILE* file = nullptr;
+  const CompareReview* review = nullptr;
+  const RuleSet* rules = nullptr;
+};
+EvidenceOut g_evidence;
+
+void check_evidence_written() {
+  if (g_evidence.file == nullptr || !std::ferror(g_evidence.file)) return;
+  const std::string text = "cannot write " + g_evidence.review->evidence_path + ": " + std::strerror(errno);
+  g_evidence.file = nullptr;
+  post_message(text.c_str(), mcFatal);
+}
+
+// A person of a pair as it is reported: its summary, and where its line begins in its .STD file.
+struct ReportedPerson {
+  const PersonSummary* summary;
+  SummaryCounts counts;
+  std::int64_t offset;
+};
+
+// Writes a pair into the report and its evidence, held: the rules that held (score_pair).
+void report_found(const ReportedPerson& your, const ReportedPerson& their, std::int16_t score, std::uint32_t held) {
+  report_pair(your.summary, their.summary, score);
+  if (g_evidence.file == nullptr) return;
+  PairEvidence evidence;
+  evidence.score = score;
+  evidence.key = g_evidence.review->key_of(your.offset, your.summary->xref, their.offset, their.summary->xref);
+  evidence.decision = g_evidence.review->decisions.find(evidence.key);
+  for (std::size_t i = 0; i < g_evidence.rules->in_use; ++i) {
+    if ((held >> i & 1u) != 0) evidence.rules.push_back(g_evidence.rules->rules[i]);
+  }
+  evidence.your_person = summary_line_text(*your.summary, your.counts.marriages, your.counts.children);
+  evidence.their_person = summary_line_text(*their.summary, their.counts.marriages, their.counts.children);
+  const std::string line = evidence_line(evidence);
+  std::fwrite(line.data(), 1, line.size(), g_evidence.file);
+  check_evidence_written();
+}
+
+void report_with_record(const ReportedPerson& your, const PersonRecord& their, std::int64_t their_offset,
+                        std::int16_t score, std::uint32_t held) {
   auto summary = std::make_unique<PersonSummary>();
   their.to_summary(summary.get());
-  report_pair(&your, summary.get(), score);
+  report_found(your, {summary.get(), their.counts(), their_offset}, score, held);
 }
 
 // With bestonly the pairs are chosen only once every pair is scored; the persons of the pairs kept
@@ -116,11 +160,12 @@ class FoundPairReport {
 
   void report(const FoundPair& pair) {
     reread_line(your_file_, pair.your_offset, your_.get());
+    const ReportedPerson your{&your_->summary, your_->counts, pair.your_offset};
     if (const PersonRecord* record = their_persons_.at(pair.their_offset)) {
-      report_records(your_->summary, *record, pair.score);
+      report_with_record(your, *record, pair.their_offset, pair.score, pair.held);
     } else {
       reread_line(their_file_, pair.their_offset, their_.get());
-      report_pair(&your_->summary, &their_->summary, pair.score);
+      report_found(your, {&their_->summary, their_->counts, pair.their_offset}, pair.score, pair.held);
     }
   }
 
@@ -188,10 +233,11 @@ void take_block(const YourBlock& block, const Progress& progress, const PairTake
 // Scores every person of your file against their persons in memory; returns the pairs scored.
 std::uint64_t score_your_file(RuleSet* rules, GedHashTable* keywords, std::FILE* your_file, long your_length,
                               std::FILE* their_file, TheirPersons* their_persons, const OtherKeyIndex* wide,
-                              const SelectiveKeyIndex* selective, const Progress& progress, const PairTaker& take) {
+                              const SelectiveKeyIndex* selective, const CompareReview* review,
+                              const Progress& progress, const PairTaker& take) {
   if (std::fseek(your_file, 0, SEEK_SET) != 0) post_message("Seek Error", mcFatal);
   std::uint64_t pairs_scored = 0;
-  PairScoring scoring(rules, keywords, *their_persons, wide, selective, compare_threads());
+  PairScoring scoring(rules, keywords, *their_persons, wide, selective, compare_threads(), review);
   bool more = true;
   while (more || scoring.waiting() > 0) {
     while (more && scoring.waiting() < scoring.enough_waiting()) {
@@ -291,7 +337,8 @@ void report_pair(const PersonSummary* your, const PersonSummary* their, std::int
 }
 
 int compare_databases(const char* report_path, const char* your_path, const char* their_path,
-                      std::int16_t default_threshold, const char* rules_path, CompareCounts* counts) {
+                      std::int16_t default_threshold, const char* rules_path, CompareCounts* counts,
+                      const CompareReview* review) {
   // Read only: a compare changes neither database.
   std::FILE* your_file = ged_fopen(your_path, "rb");
   std::FILE* their_file = ged_fopen(their_path, "rb");
@@ -322,6 +369,21 @@ int compare_databases(const char* report_path, const char* your_path, const char
   read_rule_file(&rules, default_threshold, rules_path);
 
   prepare_rules(&rules, &keywords);
+  g_evidence = EvidenceOut{};
+  if (review != nullptr) {
+    g_evidence = {ged_fopen(review->evidence_path.c_str(), "wb"), review, &rules};
+    if (g_evidence.file == nullptr) {
+      gedhash_destroy(&keywords);
+      set_report_file(nullptr);
+      std::fclose(report);
+      std::fclose(your_file);
+      std::fclose(their_file);
+      return 0;
+    }
+    const std::string header = evidence_header_line();
+    std::fwrite(header.data(), 1, header.size(), g_evidence.file);
+    check_evidence_written();
+  }
   std::vector<FoundPair> found;  // with bestonly: the pairs to choose from once all are scored
   std::uint64_t pairs_scored = 0;
   int their_parts = 1;
@@ -344,11 +406,12 @@ int compare_databases(const char* report_path, const char* your_path, const char
     their_persons.load(their_file);
     build_keys();
     pairs_scored = score_your_file(&rules, &keywords, your_file, your_length, their_file, &their_persons, wide,
-                                   selective, Progress{}, [&](const YourPerson& person, const ScoredPair& pair) {
+                                   selective, review, Progress{}, [&](const YourPerson& person, const ScoredPair& pair) {
                                      if (rules.best_only) {
-                                       found.push_back({person.offset, pair.their_offset, pair.score});
+                                       found.push_back({person.offset, pair.their_offset, pair.score, pair.held});
                                      } else {
-                                       report_records(*person.summary, *pair.their, pair.score);
+                                       report_with_record({person.summary.get(), person.counts, person.offset},
+                                                          *pair.their, pair.their_offset, pair.score, pair.held);
                                      }
                                    });
   } else {
@@ -363,9 +426,9 @@ int compare_databases(const char* report_path, const char* your_path, const char
       stash.begin_part();
       progress.parts = std::max(progress.parts, progress.part + 1);
       pairs_scored += score_your_file(&rules, &keywords, your_file, your_length, their_file, &their_persons, wide,
-                                      selective, progress, [&](const YourPerson& person, const ScoredPair& pair) {
+                                      selective, review, progress, [&](const YourPerson& person, const ScoredPair& pair) {
                                         stash.add({person.offset, order_in_one_pass(pair, first_line),
-                                                   pair.their_offset, pair.score});
+                                                   pair.their_offset, pair.score, pair.held});
                                       });
       first_line += static_cast<std::uint32_t>(their_persons.size());
     }
@@ -377,7 +440,7 @@ int compare_databases(const char* report_path, const char* your_path, const char
     their_persons = TheirPersons();
     FoundPairReport report(your_file, their_file, their_persons);
     stash.merge([&](const StashedPair& pair) {
-      const FoundPair kept{pair.your_offset, pair.their_offset, pair.score};
+      const FoundPair kept{pair.your_offset, pair.their_offset, pair.score, pair.held};
       if (rules.best_only) {
         found.push_back(kept);
       } else {
@@ -394,6 +457,14 @@ int compare_databases(const char* report_path, const char* your_path, const char
   std::fclose(your_file);
   std::fclose(their_file);
   check_report_written();
+  if (g_evidence.file != nullptr) {
+    check_evidence_written();
+    std::FILE* evidence = std::exchange(g_evidence.file, nullptr);
+    if (std::fclose(evidence) != 0) {
+      const std::string text = "cannot write " + review->evidence_path + ": " + std::strerror(errno);
+      post_message(text.c_str(), mcFatal);
+    }
+  }
   set_report_file(nullptr);
   if (std::fclose(report) != 0) {
     const std::string text = std::string("cannot write ") + report_path + ": " + std::strerror(errno);

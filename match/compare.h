@@ -16,6 +16,8 @@
 
 #include "match/person_summary.h"
 
+struct CompareReview;
+
 // What a compare did, for those who measure it.
 struct CompareCounts {
   std::uint64_t pairs_scored = 0;
@@ -27,9 +29,11 @@ struct CompareCounts {
 // threshold. The pairs are scored on compare_threads() threads when the rules allow it; the
 // report is the same on any number. Returns 1 when done; every failure is fatal (0 only when a
 // file could not be opened and the error handler let the program go on).
+// With a review, the evidence of every reported pair goes into its evidence file as well, and the
+// pairs its decisions call "Not same" are passed over.
 int compare_databases(const char* report_path, const char* your_path, const char* their_path,
                       std::int16_t default_threshold, const char* rules_path = "rules",
-                      CompareCounts* counts = nullptr);
+                      CompareCounts* counts = nullptr, const CompareReview* review = nullptr);
 
 // The pieces of the report.
 void report_pair(const PersonSummary* your, const PersonSummary* their, std::int16_t score);

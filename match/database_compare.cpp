@@ -8,6 +8,8 @@
 #include "gedlib/file_lock.h"
 #include "gedlib/file_transaction.h"
 #include "match/compare.h"
+#include "match/compare_review.h"
+#include "match/pair_evidence.h"
 #include "match/person_database.h"
 #include "match/person_index.h"
 
@@ -30,6 +32,11 @@ void lock_report(FileLock& lock, const std::string& report) {
 
 }  // namespace
 
+std::string decisions_path_beside(const DatabaseFiles& files) {
+  const std::size_t slash = files.base.rfind('/');
+  return (slash == std::string::npos ? std::string() : files.base.substr(0, slash + 1)) + kDecisionsPath;
+}
+
 void compare_database_files(const char* report_path, const char* your_base, const char* their_base,
                             std::int16_t default_threshold, CompareCounts* counts) {
   const DatabaseFiles yours(your_base);
@@ -43,10 +50,21 @@ void compare_database_files(const char* report_path, const char* your_base, cons
   lock_database(their_lock, theirs, LockKind::shared);
   check_database_index(theirs);
 
+  // The user's decisions apply to the compare: a damaged file stops it rather than bring back the
+  // pairs it says are not the same.
+  CompareReview review;
+  std::string error;
+  if (!review.decisions.load(decisions_path_beside(yours), &error)) database_fatal(error);
+  review.your_sources = DatabaseSources(yours);
+  review.their_sources = DatabaseSources(theirs);
+
   FileTransaction change(report + ".jnl");
   recover_file_transaction(report + ".jnl");  // a staged report of a killed compare
   const std::string staged = staged_path(report);
+  const std::string evidence = evidence_path_for(report);
+  review.evidence_path = staged_path(evidence);
   change.replace(report, staged);
+  change.replace(evidence, review.evidence_path);
   if (!change.begin()) {
     database_fatal("cannot write " + change.failed_path() + ": " + std::strerror(errno));
   }
@@ -55,7 +73,7 @@ void compare_database_files(const char* report_path, const char* your_base, cons
                                 IndexAccess::read_only);
     set_their_index(&their_database);
     compare_databases(staged.c_str(), yours.summary.c_str(), theirs.summary.c_str(), default_threshold,
-                      data_file_path("rules").c_str(), counts);
+                      data_file_path("rules").c_str(), counts, &review);
     set_their_index(nullptr);
   }
   if (!change.commit()) {

@@ -6,8 +6,9 @@
 #include "match/given_name_table.h"
 
 PairScoring::PairScoring(RuleSet* rules, GedHashTable* keywords, const TheirPersons& their,
-                         const OtherKeyIndex* wide, const SelectiveKeyIndex* selective, int threads)
-    : rules_(rules), keywords_(keywords), their_(their), wide_(wide), selective_(selective) {
+                         const OtherKeyIndex* wide, const SelectiveKeyIndex* selective, int threads,
+                         const CompareReview* review)
+    : rules_(rules), keywords_(keywords), their_(their), wide_(wide), selective_(selective), review_(review) {
   if (threads <= 1 || !rules_weigh_apart(*rules)) return;
   given_name_variants();  // loaded once, before the workers read it
   for (int i = 0; i < threads; ++i) workers_.emplace_back(&PairScoring::work, this, *rules);
@@ -86,8 +87,11 @@ void PairScoring::score(YourBlock* block, RuleSet* rules, PersonRecordBuffer* yo
       ++block->pairs_scored;
       person.last_candidate = &their;
       std::int16_t score = 0;
-      if (score_reaches_threshold(rules, keywords_, your, their, &score)) {
-        block->pairs.push_back({i, their_offset, &their, score, found, line});
+      std::uint32_t held = 0;
+      if (score_reaches_threshold(rules, keywords_, your, their, &score, &held) &&
+          (review_ == nullptr || !review_->decided_not_same(person.offset, your.single(PersonRecord::kXref),
+                                                            their_offset, their.single(PersonRecord::kXref)))) {
+        block->pairs.push_back({i, their_offset, &their, score, found, line, held});
       }
     };
     // The records of the candidates a few places on are fetched while one is scored: they lie

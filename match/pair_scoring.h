@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "gedlib/gedhash.h"
+#include "match/compare_review.h"
 #include "match/other_keys.h"
 #include "match/person_record.h"
 #include "match/person_summary.h"
@@ -43,6 +44,7 @@ struct ScoredPair {
   std::int16_t score;
   Found found;
   std::uint32_t their_line;  // its place in TheirPersons (where the selective or wide keys found it)
+  std::uint32_t held;        // the rules that held (score_pair)
 };
 
 struct YourBlock {
@@ -56,9 +58,10 @@ class PairScoring {
  public:
   // rules: prepared (prepare_rules); weighed on the calling thread when threads is 1 or the rules
   // do not weigh apart. wide: the wide search's keys, or null. selective: the selective keys that
-  // take the place of the walks through their index, or null.
+  // take the place of the walks through their index, or null. review: the user's decisions, whose
+  // "Not same" pairs are passed over, or null.
   PairScoring(RuleSet* rules, GedHashTable* keywords, const TheirPersons& their, const OtherKeyIndex* wide,
-              const SelectiveKeyIndex* selective, int threads);
+              const SelectiveKeyIndex* selective, int threads, const CompareReview* review = nullptr);
   ~PairScoring();
   PairScoring(const PairScoring&) = delete;
   PairScoring& operator=(const PairScoring&) = delete;
@@ -82,6 +85,7 @@ class PairScoring {
   const TheirPersons& their_;
   const OtherKeyIndex* wide_;
   const SelectiveKeyIndex* selective_;
+  const CompareReview* review_;
   std::vector<std::thread> workers_;
   std::deque<std::unique_ptr<YourBlock>> queue_;  // in the order given; owned here until taken
   std::deque<YourBlock*> unscored_;               // those no worker has taken yet

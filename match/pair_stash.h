@@ -18,6 +18,7 @@ struct StashedPair {
   std::uint64_t order;        // the pair's place among your person's pairs, in the one pass
   std::int32_t their_offset;  // where their person's line begins in their .STD file
   std::int16_t score;
+  std::uint32_t held;         // the rules that held (score_pair)
 };
 
 class PairStash {

@@ -93,6 +93,7 @@ DatabaseFiles::DatabaseFiles(std::string base_path)
       summary(base + ".STD"),
       table(base + ".hsh"),
       chain(base + ".SRT"),
+      sources(base + ".src"),
       lock(lock_path_for(base)),
       journal(base + ".jnl") {}
 

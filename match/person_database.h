@@ -20,6 +20,7 @@ struct DatabaseFiles {
   std::string summary;  // .STD
   std::string table;    // .hsh
   std::string chain;    // .SRT
+  std::string sources;  // .src: the GEDCOM file each person came from (database_sources.h)
   std::string lock;
   std::string journal;
 

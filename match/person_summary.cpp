@@ -90,7 +90,8 @@ Verdict judge(const ParsedSummaryLine& line, SummaryReadMode mode, SummarySelect
 
 void clear_summary(PersonSummary* summary) { std::memset(summary, 0, sizeof *summary); }
 
-std::size_t write_summary_line(std::FILE* file, PersonSummary* s, int marriage_count, int child_count) {
+std::string summary_line_text(const PersonSummary& summary, int marriage_count, int child_count) {
+  const PersonSummary* s = &summary;
   marriage_count = clamp(marriage_count, 0, kMaxMarriages);
   child_count = clamp(child_count, 0, kMaxChildren);
   std::string line;
@@ -110,6 +111,11 @@ std::size_t write_summary_line(std::FILE* file, PersonSummary* s, int marriage_c
     const ChildEntry& c = s->children[i];
     for (const char* field : {c.chGivenName, c.chBirthDate, c.chDeathDate}) append_field(line, field);
   }
+  return line;
+}
+
+std::size_t write_summary_line(std::FILE* file, PersonSummary* s, int marriage_count, int child_count) {
+  std::string line = summary_line_text(*s, marriage_count, child_count);
   line += "\r\n";
   std::fwrite(line.data(), 1, line.size(), file);
   clear_summary(s);

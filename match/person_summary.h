@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // Most characters each field holds (its array has room for the terminator besides).
 namespace summary_width {
@@ -75,6 +76,8 @@ void clear_summary(PersonSummary* summary);
 // file, then clears the summary, and returns the line's length in bytes. The counts are the
 // caller's and are left alone.
 std::size_t write_summary_line(std::FILE* file, PersonSummary* summary, int marriage_count, int child_count);
+// The same line as text, without its CR LF.
+std::string summary_line_text(const PersonSummary& summary, int marriage_count, int child_count);
 
 // Reads one field into text (room for max_length + 1 bytes): true, or false at end of file.
 // CR, LF and NUL bytes are skipped wherever they stand. A field longer than max_length keeps its

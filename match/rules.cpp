@@ -445,35 +445,44 @@ void prepare_rules(RuleSet* rules, GedHashTable* keywords) {
 
 bool rules_weigh_apart(const RuleSet& rules) { return !rules.shortest_order.empty(); }
 
-std::int16_t score_pair(RuleSet* rules, GedHashTable* keywords, const PersonRecord& your, const PersonRecord& their) {
+std::int16_t score_pair(RuleSet* rules, GedHashTable* keywords, const PersonRecord& your, const PersonRecord& their,
+                        std::uint32_t* held) {
   prepare_rules(rules, keywords);
   const Pair pair{&your, your.counts(), &their, their.counts()};
   std::int16_t score = 0;
+  std::uint32_t holding = 0;
   for (std::size_t i = 0; i < rules->in_use; ++i) {
     if (rule_holds(rules->compiled[i], static_cast<int>(i), rules, pair)) {
       score = static_cast<std::int16_t>(score + rules->compiled[i].weight);
+      holding |= std::uint32_t{1} << i;
     }
   }
+  if (held != nullptr) *held = holding;
   return score;
 }
 
 bool score_reaches_threshold(RuleSet* rules, GedHashTable* keywords, const PersonRecord& your,
-                             const PersonRecord& their, std::int16_t* score) {
+                             const PersonRecord& their, std::int16_t* score, std::uint32_t* held) {
   prepare_rules(rules, keywords);
   if (rules->shortest_order.empty()) {
-    *score = score_pair(rules, keywords, your, their);
+    *score = score_pair(rules, keywords, your, their, held);
     return *score >= rules->threshold;
   }
   const Pair pair{&your, your.counts(), &their, their.counts()};
   int sum = 0;
+  std::uint32_t holding = 0;
   const std::size_t count = rules->shortest_order.size();
   for (std::size_t k = 0; k < count; ++k) {
     const std::size_t i = rules->shortest_order[k];
-    if (rule_holds(rules->compiled[i], static_cast<int>(i), rules, pair)) sum += rules->compiled[i].weight;
+    if (rule_holds(rules->compiled[i], static_cast<int>(i), rules, pair)) {
+      sum += rules->compiled[i].weight;
+      holding |= std::uint32_t{1} << i;
+    }
     if (sum + rules->gain_after[k] < rules->threshold) break;
   }
   rules->selector = rules->last_selector;
   *score = static_cast<std::int16_t>(sum);
+  if (held != nullptr) *held = holding;
   return sum >= rules->threshold;
 }
 

@@ -27,7 +27,7 @@
 #include "match/person_record.h"
 #include "match/person_summary.h"
 
-inline constexpr int kMaxRules = 30;
+inline constexpr int kMaxRules = 30;  // at most 32: a bit for each in the rules that held
 inline constexpr int kRuleStackDepth = 20;
 inline constexpr int kKeywordCount = 38;
 
@@ -102,8 +102,10 @@ void prepare_rules(RuleSet* rules, GedHashTable* keywords);
 // own copy of the rules.
 bool rules_weigh_apart(const RuleSet& rules);
 
-// The sum of the weights of the rules that hold for your person (A.) and their person (B.).
-std::int16_t score_pair(RuleSet* rules, GedHashTable* keywords, const PersonRecord& your, const PersonRecord& their);
+// The sum of the weights of the rules that hold for your person (A.) and their person (B.);
+// *held, when given, gets a bit for each rule that held (bit i: the rule on place i in use).
+std::int16_t score_pair(RuleSet* rules, GedHashTable* keywords, const PersonRecord& your, const PersonRecord& their,
+                        std::uint32_t* held = nullptr);
 // The same for two summaries (their entries up to the counts, and the first entry whatever the
 // counts say).
 std::int16_t score_pair(RuleSet* rules, GedHashTable* keywords, const PersonSummary* your,
@@ -112,9 +114,10 @@ std::int16_t score_pair(RuleSet* rules, GedHashTable* keywords, const PersonSumm
 
 // Whether the pair reaches the rules' threshold, with *score its score when it does. When every
 // rule in use compares two prefixed fields, the rules are weighed penalties first and the
-// weighing stops once the pair can no longer reach the threshold; *score is then below it.
+// weighing stops once the pair can no longer reach the threshold; *score is then below it. *held
+// as for score_pair: for a pair that reaches the threshold every rule was weighed.
 bool score_reaches_threshold(RuleSet* rules, GedHashTable* keywords, const PersonRecord& your,
-                             const PersonRecord& their, std::int16_t* score);
+                             const PersonRecord& their, std::int16_t* score, std::uint32_t* held = nullptr);
 
 // The evaluation stack (20 entries, emptied at the start of every rule).
 void rule_push(const char* text);

@@ -20,3 +20,5 @@ int run_compare_command(int argc, char** argv);
 int run_records_command(int argc, char** argv);
 int run_convert_command(int argc, char** argv);
 int run_match_command(int argc, char** argv);
+int run_decisions_command(int argc, char** argv);
+int run_decide_command(int argc, char** argv);

@@ -75,11 +75,15 @@ constexpr HelpItem kCompareArguments[] = {
     {"--format tsv|csv|json|html",
      "also write the reported pairs with their evidence in that format to standard output (html: one "
      "self-contained page, sortable by score)"},
-    {"--output FILE", "write the --format output to FILE instead of standard output"},
+    {"--output FILE",
+     "write the --format output to FILE instead of standard output (written whole, then renamed into place); "
+     "needs --format"},
 };
 constexpr HelpItem kCompareFiles[] = {
     {"yourDB.STD", "your persons, read in turn"},
     {"theirDB.STD, theirDB.hsh, theirDB.SRT", "their persons, found by the sound of the surname"},
+    {"yourDB.src, theirDB.src", "the GEDCOM file each database's persons came from"},
+    {"decisions.tsv", "the decisions remembered about pairs (kinfold-cli decide)"},
     {"rules", "the weighted rules and the search directives (else the installed rules)"},
     {"given-names", "the variants of given names that g= consults, when a rule uses it (else the installed ones)"},
     {"Out.STD", "the report, written as Out.STD.new and renamed when complete"},
@@ -88,7 +92,7 @@ constexpr HelpItem kCompareFiles[] = {
      "and the GEDCOM file each came from, and the pair's decision"},
 };
 constexpr HelpItem kCompareStatuses[] = {
-    {"1", "yourDB.STD or theirDB.STD does not exist"},
+    {"1", "yourDB.STD or theirDB.STD does not exist, or the --format output cannot be written"},
     {"255", "a fatal error (a faulty rule, a damaged database, a full disk): its text on standard error; the "
             "previous Out.STD stays as it was"},
 };
@@ -96,7 +100,9 @@ constexpr HelpItem kCompareStatuses[] = {
 constexpr HelpItem kDecideArguments[] = {
     {"same|not-same|unsure", "the decision to remember for the pair"},
     {"undecided", "forget the pair's decision"},
-    {"YOUR_ID THEIR_ID", "the persons' GEDCOM ids, as a pair of the last compare shows them in Out.tsv"},
+    {"YOUR_ID THEIR_ID",
+     "the persons' GEDCOM ids, as Out.tsv shows them for a pair of the last compare (or as decisions lists a pair "
+     "decided before)"},
 };
 constexpr HelpItem kDecisionFiles[] = {
     {"decisions.tsv",
@@ -111,8 +117,8 @@ constexpr HelpItem kDecisionsStatuses[] = {
     {"1", "decisions.tsv is damaged: it is reported, never emptied"},
 };
 constexpr HelpItem kDecideStatuses[] = {
-    {"1", "the pair is not among the last compare's pairs, or Out.tsv or decisions.tsv cannot be read or "
-          "written"},
+    {"1", "the pair is neither among the last compare's pairs nor decided before, or Out.tsv or decisions.tsv "
+          "cannot be read or written, or decisions.tsv is damaged"},
 };
 
 constexpr HelpItem kConvertArguments[] = {
@@ -193,8 +199,8 @@ constexpr CommandHelp kCommandHelps[] = {
      "compare yourDB with theirDB under rules into Out.STD and Out.tsv (default threshold 200)",
      "Compares yourDB with theirDB under rules into Out.STD (the report) and Out.tsv (every reported pair with "
      "its evidence), as the desktop's Start Compare does, and says how many pairs it scored. --format also "
-     "writes those pairs in that format to standard output, or to FILE with --output. Pairs decided \"Not "
-     "same\" are left out; pairs decided \"Same\" are marked.\n"
+     "writes those pairs in that format to standard output (the count then goes to standard error), or to "
+     "FILE with --output. Pairs decided \"Not same\" are left out; pairs decided \"Same\" are marked.\n"
      "The pairs are scored on every core (KINFOLD_THREADS=N sets how many threads); a large theirDB.STD may be "
      "held in memory a part at a time (KINFOLD_PART_BYTES=N sets the part's size). The report is the same "
      "either way. Progress shows on standard error when that is a terminal.",

@@ -1,8 +1,8 @@
 // kinfold-cli reindex your|their   rebuilds a database's .hsh and .SRT files from its .STD file
 // kinfold-cli check your|their     checks that a database's index reaches every person, once
-// kinfold-cli compare [--threshold N]
-//                                  compares yourDB.STD with theirDB.STD into Out.STD, as the
-//                                  desktop's "Start Compare" does
+// kinfold-cli compare [--threshold N] [--format tsv|csv|json|html] [--output FILE]
+//                                  compares yourDB.STD with theirDB.STD into Out.STD and Out.tsv,
+//                                  as the desktop's "Start Compare" does, and exports the pairs
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +11,7 @@
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/cli_ui.h"
+#include "app/cli/review_commands.h"
 #include "app/database_files.h"
 #include "app/database_messages.h"
 #include "match/database_compare.h"
@@ -48,14 +49,27 @@ int run_check_command(int argc, char** argv) {
 
 int run_compare_command(int argc, char** argv) {
   std::int16_t threshold = kDefaultThreshold;
-  if (argc == 2 && std::strcmp(argv[0], "--threshold") == 0) {
-    char* end = nullptr;
-    const long value = std::strtol(argv[1], &end, 10);
-    if (*argv[1] == '\0' || *end != '\0' || value < -32768 || value > 32767) return kUsageStatus;
-    threshold = static_cast<std::int16_t>(value);
-  } else if (argc != 0) {
-    return kUsageStatus;
+  bool exporting = false;
+  ExportFormat format = ExportFormat::tsv;
+  const char* output = nullptr;
+  for (int i = 0; i < argc; i += 2) {
+    if (i + 1 >= argc) return kUsageStatus;
+    const char* value = argv[i + 1];
+    if (std::strcmp(argv[i], "--threshold") == 0) {
+      char* end = nullptr;
+      const long number = std::strtol(value, &end, 10);
+      if (*value == '\0' || *end != '\0' || number < -32768 || number > 32767) return kUsageStatus;
+      threshold = static_cast<std::int16_t>(number);
+    } else if (std::strcmp(argv[i], "--format") == 0) {
+      if (!parse_export_format(value, &format)) return kUsageStatus;
+      exporting = true;
+    } else if (std::strcmp(argv[i], "--output") == 0 && *value != '\0') {
+      output = value;
+    } else {
+      return kUsageStatus;
+    }
   }
+  if (output != nullptr && !exporting) return kUsageStatus;
   if (!regular_file_exists("yourDB.STD")) {
     std::fprintf(stderr, "%s\n", kYourDatabaseMissing);
     return 1;
@@ -68,8 +82,10 @@ int run_compare_command(int argc, char** argv) {
   CompareCounts counts;
   compare_database_files("Out.STD", "yourDB", "theirDB", threshold, &counts);
   session.ui().finish();
-  std::printf("Out.STD written: %llu pairs scored", static_cast<unsigned long long>(counts.pairs_scored));
-  if (counts.their_parts > 1) std::printf(", their database held in %d parts", counts.their_parts);
-  std::printf("\n");
-  return 0;
+  // The pairs exported to standard output keep it to themselves.
+  std::FILE* said = exporting && output == nullptr ? stderr : stdout;
+  std::fprintf(said, "Out.STD written: %llu pairs scored", static_cast<unsigned long long>(counts.pairs_scored));
+  if (counts.their_parts > 1) std::fprintf(said, ", their database held in %d parts", counts.their_parts);
+  std::fprintf(said, "\n");
+  return exporting ? export_last_pairs(format, output) : 0;
 }

@@ -11,7 +11,8 @@ namespace {
 constexpr CliCommand kCommands[] = {
     {"code", run_code_command},       {"table", run_table_command},     {"xref", run_xref_command},
     {"records", run_records_command}, {"convert", run_convert_command}, {"match", run_match_command},
-    {"compare", run_compare_command}, {"reindex", run_reindex_command}, {"check", run_check_command},
+    {"compare", run_compare_command}, {"decisions", run_decisions_command}, {"decide", run_decide_command},
+    {"reindex", run_reindex_command}, {"check", run_check_command},
 };
 
 const CliCommand* find_command(const char* name) {
