@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "gedlib/data_files.h"
 #include "match/person_index.h"
 
 inline constexpr std::int32_t kDatabaseBuckets = kPersonIndexBuckets;
@@ -21,14 +22,15 @@ inline bool regular_file_exists(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-// What a conversion reads beside the GEDCOM file, in the current directory.
+// What a conversion reads beside the GEDCOM file, in the current directory or installed (submit,
+// which the conversion changes, is copied from the installed template when the folder has none).
 inline constexpr std::initializer_list<const char*> kConversionFiles = {"km.grm", "submit"};
 
-// The first of the names that is not a file in the current directory, or null when all are:
-// a missing one is named before anything is written.
+// The first of the names that is neither a file in the current directory nor an installed one,
+// or null when all are found: a missing one is named before anything is written.
 inline const char* first_missing_file(std::initializer_list<const char*> names) {
   for (const char* name : names) {
-    if (!regular_file_exists(name)) return name;
+    if (!data_file_available(name)) return name;
   }
   return nullptr;
 }

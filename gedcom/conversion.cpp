@@ -18,6 +18,7 @@
 #include "gedcom/pointed_record_cache.h"
 #include "gedcom/record_reader.h"
 #include "gedcom/submission.h"
+#include "gedlib/data_files.h"
 #include "gedlib/ged_error.h"
 #include "gedlib/ged_file.h"
 #include "gedlib/memory_pool.h"
@@ -42,7 +43,9 @@ constexpr std::size_t kSparePools = 64;
 constexpr std::size_t kPointedRecordRead = 2048;
 constexpr std::uint32_t kIndexBuckets = 75;
 constexpr std::uint32_t kIndexMemory = 30000;
-constexpr char kGrammarFile[] = "km.grm";  // in the current directory
+constexpr char kGrammarFile[] = "km.grm";  // the current folder's, else the installed one
+
+std::string grammar_path() { return data_file_path(kGrammarFile); }
 
 // The conversion's state: one for the program, as the grammar's actions take no context.
 struct Conversion {
@@ -70,6 +73,7 @@ struct Conversion {
   const char* gedcom_path = nullptr;
   std::FILE* data = nullptr;
   std::FILE* grammar = nullptr;
+  std::string grammar_path;  // where the grammar being walked was found
   std::FILE* submitter_scan = nullptr;  // the look for the file's submitter record
 };
 
@@ -541,7 +545,7 @@ void conversion_place(char* text, std::size_t size) {
   } else if (stream == c.index.data_file) {
     path = c.index.data_path.c_str();  // the volume that holds the record
   } else if (stream == c.grammar) {
-    path = kGrammarFile;
+    path = c.grammar_path.c_str();
   } else if (stream != c.data && stream != c.paged_stream && stream != c.submitter_scan) {
     stream = nullptr;  // a stream of no known file: its offset would name a wrong line
   }
@@ -560,10 +564,11 @@ std::FILE* g_grammar_checked = nullptr;
 void grammar_check_place(char* text, std::size_t size) {
   if (g_grammar_checked == nullptr) return;
   const long offset = ged_error_offset() >= 0 ? ged_error_offset() : std::ftell(g_grammar_checked);
+  const std::string path = grammar_path();
   if (offset < 0) {
-    format_text(text, size, "%s", kGrammarFile);
+    format_text(text, size, "%s", path.c_str());
   } else {
-    format_text(text, size, "%s, line %u", kGrammarFile, static_cast<unsigned>(line_number_at(kGrammarFile, offset)));
+    format_text(text, size, "%s, line %u", path.c_str(), static_cast<unsigned>(line_number_at(path.c_str(), offset)));
   }
 }
 
@@ -588,7 +593,7 @@ void refuse_utf16_gedcom(const char* gedcom_path) {
 void install_gedcom_error_handler() { ged_set_error_handler(gedcom_error_handler); }
 
 void refuse_grammar_without_pattern() {
-  std::FILE* grammar = ged_fopen(kGrammarFile, "rb");
+  std::FILE* grammar = ged_fopen(grammar_path().c_str(), "rb");
   if (grammar == nullptr) return;  // reported (410)
   ged_set_error_place(grammar_check_place);
   g_grammar_checked = grammar;
@@ -630,7 +635,8 @@ void gedcom_to_database(const char* gedcom_path, const char* summary_path, Surna
     c.paged_stream = open_paged_stream(c.pages.get(), kPointedRecordRead);
     c.paged_file = c.index.data_file;
   }
-  std::FILE* grammar = ged_fopen(kGrammarFile, "rb");
+  c.grammar_path = grammar_path();
+  std::FILE* grammar = ged_fopen(c.grammar_path.c_str(), "rb");
   std::FILE* data = ged_open_gedcom(gedcom_path);
   c.data = data;
   c.grammar = grammar;

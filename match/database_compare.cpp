@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "gedlib/data_files.h"
 #include "gedlib/file_lock.h"
 #include "gedlib/file_transaction.h"
 #include "match/compare.h"
@@ -71,8 +72,8 @@ void compare_database_files(const char* report_path, const char* your_base, cons
     SurnameIndex their_database(theirs.table, theirs.chain, kPersonIndexBuckets, kPersonIndexMemoryLimit,
                                 IndexAccess::read_only);
     set_their_index(&their_database);
-    compare_databases(staged.c_str(), yours.summary.c_str(), theirs.summary.c_str(), default_threshold, "rules",
-                      counts, &review);
+    compare_databases(staged.c_str(), yours.summary.c_str(), theirs.summary.c_str(), default_threshold,
+                      data_file_path("rules").c_str(), counts, &review);
     set_their_index(nullptr);
   }
   if (!change.commit()) {

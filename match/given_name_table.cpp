@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "gedlib/data_files.h"
 #include "match/name_fold.h"
 
 void GivenNameTable::add_line(std::string_view line) {
@@ -64,7 +65,7 @@ const GivenNameTable& given_name_variants() {
   std::unique_ptr<GivenNameTable>& table = shared_table();
   if (!table) {
     table = std::make_unique<GivenNameTable>();
-    table->load(kGivenNameTableFile);
+    table->load(data_file_path(kGivenNameTableFile).c_str());
   }
   return *table;
 }

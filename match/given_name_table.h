@@ -42,8 +42,9 @@ class GivenNameTable {
 inline constexpr char kGivenNameTableFile[] = "given-names";
 
 // The table g= consults. At its first use it is read from kGivenNameTableFile in the current
-// folder; a missing file gives an empty table (no variants: g= still knows equal names,
-// initials, abbreviations and call names). The engine runs on one thread.
+// folder, else from the installed one (gedlib/data_files.h); a missing file gives an empty table
+// (no variants: g= still knows equal names, initials, abbreviations and call names). The engine
+// runs on one thread.
 const GivenNameTable& given_name_variants();
 // Puts a table in its place (a program that keeps the file elsewhere, or a test).
 void use_given_name_variants(GivenNameTable table);

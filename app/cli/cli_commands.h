@@ -4,10 +4,10 @@
 
 inline constexpr int kUsageStatus = 2;
 
+// What each command says about itself (its synopsis, options, files and exit statuses) is in
+// app/cli/command_help.cpp, under the same name.
 struct CliCommand {
   const char* name;
-  const char* synopsis;  // the arguments, as shown in the usage text
-  const char* summary;
   int (*run)(int argc, char** argv);
 };
 

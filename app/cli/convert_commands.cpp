@@ -4,6 +4,7 @@
 //                                  the whole road: new databases for both sides, both
 //                                  conversions, the compare, and the report on standard output
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,20 +14,41 @@
 #include "app/database_files.h"
 #include "gedcom/conversion.h"
 #include "gedcom/database_conversion.h"
+#include "gedlib/data_files.h"
 #include "match/database_compare.h"
 
 namespace {
 
 constexpr int kFatalStatus = 255;
 
-// The files a conversion (and a compare) reads beside the databases: a missing one is named
-// before anything is written.
+// The files a conversion (and a compare) reads beside the databases, or installed: a missing one
+// is named before anything is written.
 bool program_files_present(const char* command, std::initializer_list<const char*> names) {
   const char* missing = first_missing_file(names);
   if (missing == nullptr) return true;
   std::fprintf(stderr, "kinfold-cli %s: the file \"%s\" is not in the current directory (it ships in data/)\n",
                command, missing);
   return false;
+}
+
+// A conversion adds the file's submitter to `submit` in the current directory: a folder without
+// one starts from a copy of the installed template, and the user is told where it came from.
+bool submission_file_ready(const char* command) {
+  std::string source;
+  switch (provide_local_copy("submit", &source)) {
+    case LocalCopy::copied:
+      std::fprintf(stderr, "kinfold-cli %s: note: submit was not in the current directory: a copy of %s is put there\n",
+                   command, source.c_str());
+      return true;
+    case LocalCopy::failed:
+      std::fprintf(stderr, "kinfold-cli %s: cannot copy %s into the current directory: %s\n", command, source.c_str(),
+                   std::strerror(errno));
+      return false;
+    case LocalCopy::present:
+    case LocalCopy::unavailable:  // named by program_files_present
+      break;
+  }
+  return true;
 }
 
 }  // namespace
@@ -51,6 +73,7 @@ int run_convert_command(int argc, char** argv) {
                  base.c_str());
     return 1;
   }
+  if (!submission_file_ready("convert")) return kFatalStatus;
   CliEngineSession session("convert");
   convert_into_database(argv[1], base.c_str(), begin_new);
   session.ui().finish();
@@ -67,6 +90,7 @@ int run_match_command(int argc, char** argv) {
       return 1;
     }
   }
+  if (!submission_file_ready("match")) return kFatalStatus;
   {
     CliEngineSession session("match");
     refuse_utf16_gedcom(argv[1]);  // before your side's database is remade

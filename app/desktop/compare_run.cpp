@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/desktop/active_window.h"
@@ -12,7 +15,9 @@
 #include "app/desktop/main_app.h"
 #include "app/desktop/message_box.h"
 #include "app/desktop/progress_windows.h"
+#include "app/message_sink.h"
 #include "gedcom/database_conversion.h"
+#include "gedlib/data_files.h"
 #include "match/database_compare.h"
 
 namespace {
@@ -100,7 +105,16 @@ bool run_conversion(const std::string& gedcom_path, const std::string& base, boo
   {
     VProgressWindow window;
     const bool started = conversion.start(
-        [&] { convert_into_database(gedcom_path.c_str(), base.c_str(), begin_new); });
+        [&] {
+          // The conversion adds the file's submitter to `submit` here: a folder without one
+          // starts from the installed template.
+          std::string source;
+          if (provide_local_copy("submit", &source) == LocalCopy::failed) {
+            const std::string text = "cannot copy " + source + " into the current directory: " + std::strerror(errno);
+            post_message(text.c_str(), mcFatal);
+          }
+          convert_into_database(gedcom_path.c_str(), base.c_str(), begin_new);
+        });
     ConversionListener listener{window};
     while (started && conversion.wait(kConversionWaitMs, listener)) {
     }

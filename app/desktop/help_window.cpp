@@ -8,10 +8,11 @@
 #include "app/desktop/message_box.h"
 #include "app/desktop/active_window.h"
 #include "app/desktop/placement.h"
+#include "gedlib/data_files.h"
 
 namespace {
 
-constexpr const char* kHelpFileName = "KINFOLD.HLP";
+constexpr const char* kHelpFileName = "KINFOLD.HLP";  // the current folder's, else the installed one
 constexpr int kWidth = 60;
 constexpr int kHeight = 18;
 
@@ -62,7 +63,7 @@ void showHelp(finalcut::FWidget* parent, int context) {
   if (g_help_in_use) return;
   const HelpInUse in_use;
   const KeepActiveWindow keep_active;
-  const auto file = load_help_file(kHelpFileName);
+  const auto file = load_help_file(data_file_path(kHelpFileName));
   if (!file) {
     showMessage(parent, "Error", "Could not open help file");
     return;

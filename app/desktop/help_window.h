@@ -1,5 +1,6 @@
 // F1 help: a modal window with the topic of the item the user is working with, read from the
-// help file KINFOLD.HLP in the current directory (format in app/desktop/help_file.h).
+// help file KINFOLD.HLP in the current directory, else the installed one (format in
+// app/desktop/help_file.h).
 //
 // FINAL CUT has no help contexts: widgets are given a context number here, and the context of
 // the focused widget is that of the nearest registered widget among it and its parents.

@@ -7,7 +7,7 @@ kinfold=$1
 . "$(dirname "$0")/tmux_driver.sh"
 enter_work_dir
 
-start_app "$kinfold" --help and other arguments
+start_app "$kinfold" --no-such-option and other arguments  # accepted and ignored (--help is answered)
 expect_screen "the status line" "F1 Help  Alt-X Exit  Alt-V Toggle Video Mode"
 first=$(screen)
 check "the menu bar" " File  Windows  Options" "$(head -n 1 <<<"$first" | cut -c1-23)"
