@@ -189,6 +189,12 @@ void report_best_pairs(const std::vector<FoundPair>& found, std::FILE* your_file
 // when a rule fails.
 constexpr std::size_t kBlockPersons = 32;
 
+void skip_line_ends(std::FILE* file) {
+  int c = std::getc(file);
+  while (c == '\r' || c == '\n') c = std::getc(file);
+  if (c != EOF) std::ungetc(c, file);
+}
+
 // Reads up to a block of your persons, each with the walk through their index under its code.
 std::unique_ptr<YourBlock> read_block(std::FILE* your_file, long your_length, std::FILE* their_file,
                                       TheirPersons* their_persons, std::size_t persons, bool walks) {
@@ -196,6 +202,8 @@ std::unique_ptr<YourBlock> read_block(std::FILE* your_file, long your_length, st
   while (block->persons.size() < persons) {
     YourPerson person;
     person.summary = std::make_unique<PersonSummary>();
+    // The line begins past the end of the one before: the reads stop at a line's last "|".
+    skip_line_ends(your_file);
     person.offset = std::ftell(your_file);
     if (!read_summary_line(your_file, person.summary.get(), &person.counts, SummaryReadMode::Sequential,
                            &person.selection)) {

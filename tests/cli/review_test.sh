@@ -111,5 +111,11 @@ first=$(stat -c %s yourDB.STD)
 check "the sources of a database" "KINFOLD SOURCES 1
 0${T}mueller-weber.ged
 ${first}${T}mueller-maier.ged" "$(cat yourDB.src)"
+# A person of the file added is named by that file: the first person after the first file's last.
+cp "$data/rules" .
+"$cli" convert their "$data/samples/mueller-maier.ged" --new >/dev/null 2>&1
+"$cli" compare >/dev/null 2>&1
+check "each person named by the file it came from" "mueller-maier.ged${T}P1${T}mueller-maier.ged${T}P1" \
+  "$(cut -f3-6 Out.tsv | grep -m1 "^mueller-maier.ged${T}P1${T}")"
 
 exit $((failures > 0))
