@@ -39,6 +39,7 @@ class DesktopWidget : public finalcut::FWidget {
   void initStatusLine();
   void help();
   void openCompareDialog();
+  void reviewLastPairs();
   void dosShell();
   void changeDirectory();
   void quit();
@@ -50,6 +51,7 @@ class DesktopWidget : public finalcut::FWidget {
   finalcut::FMenuBar menuBar{this};
   VMenu fileMenu{"&File", &menuBar};
   finalcut::FMenuItem openCompare{finalcut::FKey::F3, "&Open & Compare GEDCOM", &fileMenu};
+  finalcut::FMenuItem reviewPairs{finalcut::FKey::F4, "&Review Pairs", &fileMenu};
   finalcut::FMenuItem changeDir{"&Change Dir...", &fileMenu};
   finalcut::FMenuItem fileLine{&fileMenu};
   finalcut::FMenuItem dosShellItem{"&DOS Shell", &fileMenu};
