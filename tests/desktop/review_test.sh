@@ -70,7 +70,7 @@ sleep 0.3
 send Enter
 expect_screen "the File menu holds Review Pairs" "Review Pairs"
 sleep 0.2
-send Down
+send Down Down  # past Change Dir...
 sleep 0.2
 help_shows "F1 on the menu item" "F4 opens the review of the pairs"
 send F10
