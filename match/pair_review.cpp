@@ -56,7 +56,8 @@ std::vector<SideBySideRow> side_by_side(const PairEvidence& pair) {
   // their labels' first appearance.
   for (const auto& [label, value] : yours) rows.push_back({label, value, "", FieldVerdict::neither});
   for (const auto& [label, value] : theirs) {
-    const auto row = std::find_if(rows.begin(), rows.end(), [&](const SideBySideRow& r) { return r.label == label; });
+    const std::string& wanted = label;  // clang before 16 lets no lambda capture a structured binding
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const SideBySideRow& r) { return r.label == wanted; });
     if (row != rows.end()) {
       row->their = value;
     } else {

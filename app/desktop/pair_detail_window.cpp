@@ -1,5 +1,6 @@
 #include "app/desktop/pair_detail_window.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/desktop/active_window.h"

@@ -1,5 +1,6 @@
 #include "app/desktop/pair_review_window.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <utility>
