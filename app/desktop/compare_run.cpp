@@ -14,6 +14,7 @@
 #include "app/desktop/help_window.h"
 #include "app/desktop/main_app.h"
 #include "app/desktop/message_box.h"
+#include "app/desktop/pair_review_window.h"
 #include "app/desktop/progress_windows.h"
 #include "app/message_sink.h"
 #include "gedcom/database_conversion.h"
@@ -154,6 +155,7 @@ bool compare_run(const std::string& your_base, const std::string& their_base, co
     ::close(previous_report);
   }
   showReport(report_path);
+  reopenPairReview(report_path);  // over the report, whose head stays in sight
   return true;
 }
 

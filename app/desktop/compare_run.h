@@ -18,7 +18,8 @@
 bool run_conversion(const std::string& gedcom_path, const std::string& base, bool begin_new);
 
 // Compares the two databases into the report with the "Searching For A Match" window on the
-// desktop, then shows the report in a viewer window; a failure is shown in an error box instead
+// desktop, then shows the report in a viewer window and, over it, the review of its pairs (when
+// it has any); a failure is shown in an error box instead
 // (false). Viewers still open on an earlier report are closed first: the compare rewrites the
 // file under them.
 bool compare_run(const std::string& your_base, const std::string& their_base, const std::string& report_path,

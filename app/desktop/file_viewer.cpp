@@ -6,44 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "app/desktop/display_text.h"
 #include "app/desktop/message_box.h"
 
 namespace {
 
 // Each new viewer window takes the next number; the first one shows none in its title.
 int g_window_number = 0;
-
-// A control character as a blank, so that it cannot move the cursor.
-wchar_t shown_char(char32_t code) {
-  if (code < 0x20 || code == 0x7f || (code >= 0x80 && code < 0xa0)) return L' ';
-  return static_cast<wchar_t>(code);
-}
-
-// The line's characters, one per column: reports are UTF-8 (names with accents); a byte that
-// starts no valid UTF-8 sequence stands for its Latin-1 character, so older files still show.
-std::wstring decode_line(std::string_view line) {
-  std::wstring shown;
-  shown.reserve(line.size());
-  for (std::size_t i = 0; i < line.size();) {
-    const auto lead = static_cast<unsigned char>(line[i]);
-    const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    char32_t code = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
-    bool valid = length > 0 && i + static_cast<std::size_t>(length) <= line.size();
-    for (int k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(line[i + static_cast<std::size_t>(k)]);
-      valid = (next & 0xC0) == 0x80;
-      code = (code << 6) | (next & 0x3F);
-    }
-    if (!valid) {
-      shown.push_back(shown_char(lead));
-      ++i;
-      continue;
-    }
-    shown.push_back(shown_char(code));
-    i += static_cast<std::size_t>(length);
-  }
-  return shown;
-}
 
 std::string window_title(const std::string& file_name) {
   const int number = g_window_number++;
@@ -106,7 +75,7 @@ void VFileViewer::draw() {
     // Rows past the last line stay blank (the collection would give the last line again).
     const char* text = top + row < lines.lineCount() ? lines.at(top + row) : nullptr;
     if (text != nullptr) {
-      const std::wstring line = decode_line(text);
+      const std::wstring line = displayText(text);
       for (int column = 0; column < columns && static_cast<std::size_t>(left + column) < line.size(); ++column)
         shown[static_cast<std::size_t>(column)] = line[static_cast<std::size_t>(left + column)];
     }

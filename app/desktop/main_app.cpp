@@ -11,6 +11,7 @@
 #include "app/desktop/compare_run.h"
 #include "app/desktop/dos_shell.h"
 #include "app/desktop/help_window.h"
+#include "app/desktop/pair_review_window.h"
 #include "gedcom/conversion.h"
 
 namespace {
@@ -51,8 +52,8 @@ DesktopWidget::~DesktopWidget() { delete compareDialog; }
 
 void DesktopWidget::initMenuBar() {
   const std::pair<const finalcut::FWidget*, int> contexts[] = {
-      {&fileMenu, 4},    {&openCompare, 5}, {&changeDir, 6}, {&dosShellItem, 7},     {&exitItem, 8},  {&windowsMenu, 9},
-      {&resizeItem, 10}, {&zoomItem, 11},   {&closeItem, 12}, {&optionsMenu, 20}, {&videoItem, 20},
+      {&fileMenu, 4},     {&openCompare, 5},  {&reviewPairs, 34}, {&changeDir, 6},  {&dosShellItem, 7}, {&exitItem, 8},
+      {&windowsMenu, 9},  {&resizeItem, 10},  {&zoomItem, 11},    {&closeItem, 12}, {&optionsMenu, 20}, {&videoItem, 20},
   };
   for (const auto& [widget, context] : contexts) setHelpContext(widget, context);
   fileLine.setSeparator();
@@ -63,6 +64,7 @@ void DesktopWidget::initMenuBar() {
   closeItem.addAccelerator(finalcut::FKey::Meta_f3);  // how Alt-F3 arrives under TERM=screen*
   videoItem.addCallback("clicked", this, &DesktopWidget::toggleVideoMode);
   openCompare.addCallback("clicked", this, &DesktopWidget::openCompareDialog);
+  reviewPairs.addCallback("clicked", this, &DesktopWidget::reviewLastPairs);
   dosShellItem.addCallback("clicked", this, &DesktopWidget::dosShell);
   changeDir.addCallback("clicked", this, &DesktopWidget::changeDirectory);
 }
@@ -126,6 +128,8 @@ void DesktopWidget::openCompareDialog() {
   }
   compareDialog->comeForward();
 }
+
+void DesktopWidget::reviewLastPairs() { showPairReview(this); }
 
 // The compare's report is opened by name in the working directory when the compare ends.
 void DesktopWidget::changeDirectory() {

@@ -39,6 +39,7 @@ class DesktopWidget : public finalcut::FWidget {
   void initStatusLine();
   void help();
   void openCompareDialog();
+  void reviewLastPairs();
   void dosShell();
   void changeDirectory();
   void quit();
@@ -51,6 +52,8 @@ class DesktopWidget : public finalcut::FWidget {
   VMenu fileMenu{"&File", &menuBar};
   finalcut::FMenuItem openCompare{finalcut::FKey::F3, "&Open & Compare GEDCOM", &fileMenu};
   finalcut::FMenuItem changeDir{"&Change Dir...", &fileMenu};
+  // After the items in their long-standing places.
+  finalcut::FMenuItem reviewPairs{finalcut::FKey::F4, "&Review Pairs", &fileMenu};
   finalcut::FMenuItem fileLine{&fileMenu};
   finalcut::FMenuItem dosShellItem{"&DOS Shell", &fileMenu};
   finalcut::FMenuItem exitItem{finalcut::FKey::Meta_x, "E&xit", &fileMenu};

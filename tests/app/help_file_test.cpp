@@ -92,7 +92,7 @@ constexpr std::size_t kShippedLineWidth = 54;
 TEST(ShippedHelpFile, HasAShortTopicForEveryHelpContext) {
   const auto file = load_help_file(KINFOLD_DATA "/KINFOLD.HLP");
   ASSERT_TRUE(file.has_value());
-  for (int context : {0, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 19, 20, 29, 30, 31, 33}) {
+  for (int context : {0, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 19, 20, 29, 30, 31, 33, 34, 35, 36, 37}) {
     SCOPED_TRACE("context " + std::to_string(context));
     ASSERT_TRUE(file->has_topic(context));
     const HelpTopic& topic = file->topic(context);

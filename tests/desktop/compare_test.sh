@@ -243,6 +243,9 @@ send M-s
 settle
 check "one viewer on the report" 1 "$(open_files_named 'Out\.STD$')"
 check "the viewer shows the new report" 1 "$(screen | grep -c 'KINMATCH?')"
+check "the review of its pairs opens over it" 1 "$(screen | grep -c 'pairs by score')"
+send Escape  # closes the review: the report behind it takes the keys
+sleep 0.4
 send C-PageDown
 expect_screen "paging to the end shows the report's last pair" "$(grep -a '|' Out.STD | tail -n 1 | tr -d '\r' | sed 's/ *$//')"
 
