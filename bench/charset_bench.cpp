@@ -3,11 +3,18 @@
 // here: plain ASCII lines, and lines where about one character in twelve is accented.
 // Each text is decoded whole and, as the reader meets it, value by value (one call per line).
 //
+// With KINFOLD_GEDCOM naming a GEDCOM file (e.g. one written by the shared generator), the UTF-8
+// check also runs on that file, whole, record by record and line by line: compare with bench_gedcom_read on the
+// same file, the reader's own speed.
+//
 // Counter: bytes_per_second of input.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +70,17 @@ const std::string& text_in(Charset charset) {
   }
 }
 
+// The text's records (each from a line of level 0 to the next), as a reader might check them.
+std::vector<std::string_view> records_of(const std::string& text) {
+  std::vector<std::string_view> records;
+  std::size_t begin = 0;
+  for (std::size_t next; (next = text.find("\n0 ", begin)) != std::string::npos; begin = next + 1) {
+    records.push_back(std::string_view(text).substr(begin, next + 1 - begin));
+  }
+  records.push_back(std::string_view(text).substr(begin));
+  return records;
+}
+
 std::vector<std::string_view> lines_of(const std::string& text) {
   std::vector<std::string_view> lines;
   std::size_t begin = 0;
@@ -90,6 +108,38 @@ void BM_IsValidUtf8PerLine(benchmark::State& state, Charset which) {
 }
 BENCHMARK_CAPTURE(BM_IsValidUtf8PerLine, ascii, Charset::ascii);
 BENCHMARK_CAPTURE(BM_IsValidUtf8PerLine, accented, Charset::utf8);
+
+const std::string* given_file() {
+  static const std::string* const text = []() -> const std::string* {
+    const char* path = std::getenv("KINFOLD_GEDCOM");
+    std::ifstream file(path != nullptr ? path : "", std::ios::binary);
+    if (!file) return nullptr;
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return new std::string(bytes.str());
+  }();
+  return text;
+}
+
+enum class Pieces { whole, records, lines };
+
+void BM_IsValidUtf8File(benchmark::State& state, Pieces pieces) {
+  const std::string* text = given_file();
+  if (text == nullptr) {
+    state.SkipWithError("set KINFOLD_GEDCOM to a GEDCOM file");
+    return;
+  }
+  const std::vector<std::string_view> parts = pieces == Pieces::lines     ? lines_of(*text)
+                                              : pieces == Pieces::records ? records_of(*text)
+                                                                          : std::vector<std::string_view>{*text};
+  for (auto _ : state) {
+    for (const std::string_view part : parts) benchmark::DoNotOptimize(is_valid_utf8(part));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text->size()));
+}
+BENCHMARK_CAPTURE(BM_IsValidUtf8File, whole, Pieces::whole)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_IsValidUtf8File, per_record, Pieces::records)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_IsValidUtf8File, per_line, Pieces::lines)->Unit(benchmark::kMillisecond);
 
 void BM_AppendUtf8PerLine(benchmark::State& state, Charset charset) {
   const std::string& text = text_in(charset);

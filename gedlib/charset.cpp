@@ -4,6 +4,7 @@
 #include "gedlib/charset.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -147,6 +148,29 @@ void append_code_page(const EncodedHighHalf& table, std::string_view text, std::
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 
+std::uint64_t load_word(const unsigned char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// The index, in memory order, of the first byte of a word whose high bit is set in `high` (the
+// word masked with kHighBits, not 0).
+std::size_t first_byte_with_high_bit(std::uint64_t high) {
+  const int bits = std::endian::native == std::endian::little ? std::countr_zero(high) : std::countl_zero(high);
+  return static_cast<std::size_t>(bits) / 8;
+}
+
+// Whether none of the bytes in [begin, end) has its high bit set, for a range of at most 16 bytes
+// (two word reads that may overlap, or byte by byte below 8).
+bool short_range_is_ascii(const unsigned char* begin, const unsigned char* end) {
+  const std::size_t size = static_cast<std::size_t>(end - begin);
+  if (size >= 8) return ((load_word(begin) | load_word(end - 8)) & kHighBits) == 0;
+  unsigned char any = 0;
+  for (const unsigned char* p = begin; p < end; ++p) any |= *p;
+  return any < 0x80;
+}
+
 bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 }  // namespace
@@ -155,9 +179,8 @@ std::size_t charset_internal::ascii_prefix_length(std::string_view text) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t i = 0;
   for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes + i, sizeof word);
-    if ((word & kHighBits) != 0) break;
+    const std::uint64_t high = load_word(bytes + i) & kHighBits;
+    if (high != 0) return i + first_byte_with_high_bit(high);
   }
   while (i < text.size() && bytes[i] < 0x80) ++i;
   return i;
@@ -182,19 +205,27 @@ bool is_valid_utf8(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = p + text.size();
   while (p < end) {
-    if (end - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, sizeof word);
-      if ((word & kHighBits) == 0) {
+    // Most values are all ASCII, and most of a file's bytes are: 16 bytes at a time, the last
+    // few with one test, and past the ASCII before a sequence in one step.
+    if (end - p >= 16) {
+      std::uint64_t high = load_word(p) & kHighBits;
+      if (high == 0) {
+        high = load_word(p + 8) & kHighBits;
+        if (high == 0) {
+          p += 16;
+          continue;
+        }
         p += 8;
-        continue;
       }
+      p += first_byte_with_high_bit(high);
+    } else {
+      if (short_range_is_ascii(p, end)) return true;
+      while (*p < 0x80) ++p;
     }
+    // p is at a byte of 0x80 or more.
     const unsigned char lead = *p;
     const std::size_t left = static_cast<std::size_t>(end - p);
-    if (lead < 0x80) {
-      ++p;
-    } else if (lead < 0xC2) {  // a continuation byte, or the lead of an overlong 2-byte form
+    if (lead < 0xC2) {  // a continuation byte, or the lead of an overlong 2-byte form
       return false;
     } else if (lead < 0xE0) {
       if (left < 2 || !is_continuation(p[1])) return false;
