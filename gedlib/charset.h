@@ -7,7 +7,7 @@
 //
 // Choices made here, for every caller:
 // - A file whose bytes are not what it declares is read by one fallback: valid UTF-8 as UTF-8,
-//   else code page 1252 (the set most files without a usable CHAR line were written in). ASCII
+//   else code page 1252 (the usual set of 8-bit files written on Windows). ASCII
 //   files take the same road for their bytes of 0x80 and above.
 // - The code pages are plain 128-entry tables (checked against glibc's iconv by the tests): no
 //   locale or gconv modules needed at run time, and a byte costs one table lookup.
@@ -16,8 +16,9 @@
 // - ANSEL's combining marks precede their letter; in UTF-8 they follow it, composed to the
 //   precomposed letter where Unicode has one (NFC). A mark whose following character is a blank
 //   follows the blank (Unicode's own way of showing a mark alone); a mark at the end of a text
-//   stays a lone combining character. Decode a value only after its CONC pieces are joined, so
-//   that a mark split from its letter by a CONC still finds it.
+//   or before a line end (or another control character) stays a lone combining character.
+//   Decode a value only after its CONC pieces are joined, so that a mark split from its letter
+//   by a CONC still finds it.
 #pragma once
 
 #include <cstddef>

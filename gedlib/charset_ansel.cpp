@@ -560,6 +560,11 @@ void append_lone_marks(std::string_view mark_bytes, std::string* out) {
 // character unless Unicode has no such letter or an uncomposed mark of the same class stands
 // between them.
 void append_marked(char32_t character, std::string_view mark_bytes, std::string* out) {
+  if (character < 0x20 || character == 0x7F) {  // a line end or other control: nothing to sit on
+    append_lone_marks(mark_bytes, out);
+    append_code_point(character, out);
+    return;
+  }
   // More marks than any script puts on one letter: kept as they are, in their order.
   constexpr std::size_t kMostMarksComposed = 8;
   if (mark_bytes.size() > kMostMarksComposed) {
@@ -575,19 +580,17 @@ void append_marked(char32_t character, std::string_view mark_bytes, std::string*
 
   std::array<Mark, kMostMarksComposed> kept;
   std::size_t kept_count = 0;
-  const bool can_compose = character >= 0x20 && character != 0x7F;  // no letter to sit on
   for (std::size_t i = 0; i < count; ++i) {
     const bool blocked = kept_count > 0 && kept[kept_count - 1].combining_class == marks[i].combining_class;
-    const char32_t with_mark = can_compose && !blocked ? composed(character, marks[i].code) : 0;
+    const char32_t with_mark = blocked ? 0 : composed(character, marks[i].code);
     if (with_mark != 0) {
       character = with_mark;
     } else {
       kept[kept_count++] = marks[i];
     }
   }
-  if (can_compose) append_code_point(character, out);
+  append_code_point(character, out);
   for (std::size_t i = 0; i < kept_count; ++i) append_code_point(kept[i].code, out);
-  if (!can_compose) append_code_point(character, out);
 }
 
 }  // namespace
