@@ -7,8 +7,8 @@
 //
 // Choices made here, for every caller:
 // - A file whose bytes are not what it declares is read by one fallback: valid UTF-8 as UTF-8,
-//   else code page 1252 (the usual set of 8-bit files written on Windows). ASCII
-//   files take the same road for their bytes of 0x80 and above.
+//   else code page 1252 (the usual set of 8-bit files written on Windows). ASCII files take
+//   the same road for their bytes of 0x80 and above.
 // - The code pages are plain 128-entry tables (checked against glibc's iconv by the tests): no
 //   locale or gconv modules needed at run time, and a byte costs one table lookup.
 // - Bytes a set leaves undefined (code page 1252's 81, 8D, 8F, 90, 9D; ANSEL's gaps) become
