@@ -16,8 +16,10 @@
 #include "gedcom/line_locator.h"
 #include "gedcom/node_tree.h"
 #include "gedcom/pointed_record_cache.h"
+#include "gedcom/record_charset.h"
 #include "gedcom/record_reader.h"
 #include "gedcom/submission.h"
+#include "gedcom/utf16_gedcom.h"
 #include "gedlib/data_files.h"
 #include "gedlib/ged_error.h"
 #include "gedlib/ged_file.h"
@@ -69,8 +71,10 @@ struct Conversion {
   std::unique_ptr<PagedReader> pages;
   std::FILE* paged_stream = nullptr;
   std::FILE* paged_file = nullptr;  // the index's stream the cache reads
-  // The file being walked, for the place a fatal error names.
+  // The file being walked, for the place a fatal error names, and the file its bytes are read
+  // from: the same, or the UTF-8 copy of a UTF-16 file (utf16_gedcom.h), whose lines are the same.
   const char* gedcom_path = nullptr;
+  const char* read_path = nullptr;
   std::FILE* data = nullptr;
   std::FILE* grammar = nullptr;
   std::string grammar_path;  // where the grammar being walked was found
@@ -489,9 +493,10 @@ bool is_tag(const GedNode* node, const char* tag) { return node != nullptr && ge
 // The id of the file's submitter record: the one its header's SUBM line names, else the first
 // SUBM record with an id; empty when there is none. The records passed over are read into a
 // scratch pool, emptied record by record, so that looking costs no memory however far it goes.
-std::string find_submitter_id(const char* gedcom_path) {
-  std::FILE* file = ged_open_gedcom(gedcom_path);
+std::string find_submitter_id(const char* read_path, Charset charset) {
+  std::FILE* file = ged_open_gedcom(read_path);
   if (file == nullptr) return {};
+  set_stream_charset(file, charset);
   state().submitter_scan = file;
   MemoryPool* saved = pool_current();
   MemoryPool* scratch = pool_select(pool_create(kRecordPoolBlock, sizeof(GedNode)));
@@ -516,20 +521,42 @@ std::string find_submitter_id(const char* gedcom_path) {
   if (scratch != nullptr) pool_destroy();
   pool_select(saved);
   state().submitter_scan = nullptr;
+  forget_stream_charset(file);
   std::fclose(file);
   return id;
 }
 
 // Gives the file its one submitter number before any person is written: its submitter record,
 // or a minimal one that names the file when it has none.
-void store_file_submitter(const char* gedcom_path) {
-  const std::string id = find_submitter_id(gedcom_path);
+void store_file_submitter(const char* read_path, const char* gedcom_path, Charset charset) {
+  const std::string id = find_submitter_id(read_path, charset);
   GedNode* record = id.empty() ? nullptr : read_record_at_pointer(id.c_str());
   if (record == nullptr) {
     std::string name = std::string("NAME ") + gedcom_path;
     record = ged_new_node_copy("@SUBMITTER@ SUBM", ged_new_node_copy(name.c_str(), nullptr, nullptr), nullptr);
   }
   if (record != nullptr) storeSubm(record, "storeSubm");
+}
+
+void conversion_warning(const std::string& text) { post_message(text.c_str(), mcSilent); }
+
+// Says once, after the walk, when the file's text was read by the fallback: its header names no
+// character set Kinfold knows, or its bytes are not what the header says.
+void note_charset_fallback(const char* gedcom_path, const GedcomCharset& charset, std::size_t fallback_texts) {
+  std::string text;
+  if (!charset.known && charset.declared.empty()) {
+    if (fallback_texts == 0) return;  // no CHAR line, and every text was UTF-8 (or ASCII)
+    text = "names no character set (no CHAR line in its header)";
+  } else if (!charset.known) {
+    text = "names the character set \"" + charset.declared + "\", which Kinfold does not know";
+  } else if (fallback_texts > 0) {
+    text = "is not all \"" + charset.declared + "\" as its header says (" + std::to_string(fallback_texts) +
+           " lines are not)";
+  } else {
+    return;
+  }
+  conversion_warning(std::string(gedcom_path) + " " + text +
+                     ": its text was read as UTF-8 where it is, else as Windows code page 1252");
 }
 
 // The file and the line the reader stands at, so that the user can find the line to mend: the
@@ -542,7 +569,7 @@ void conversion_place(char* text, std::size_t size) {
   const char* path = c.gedcom_path;
   if (stream == nullptr) {
     // Not reading yet: the file alone.
-  } else if (stream == c.index.data_file) {
+  } else if (stream == c.index.data_file && c.index.data_path != c.read_path) {
     path = c.index.data_path.c_str();  // the volume that holds the record
   } else if (stream == c.grammar) {
     path = c.grammar_path.c_str();
@@ -554,7 +581,8 @@ void conversion_place(char* text, std::size_t size) {
   if (offset < 0) {
     format_text(text, size, "%s", path);
   } else {
-    format_text(text, size, "%s, line %u", path, static_cast<unsigned>(line_number_at(path, offset)));
+    const char* counted = path == c.gedcom_path && c.read_path != nullptr ? c.read_path : path;
+    format_text(text, size, "%s, line %u", path, static_cast<unsigned>(line_number_at(counted, offset)));
   }
 }
 
@@ -573,22 +601,6 @@ void grammar_check_place(char* text, std::size_t size) {
 }
 
 }  // namespace
-
-// A UTF-16 file would read as a stream of errors: it is refused, naming the file, before
-// anything is written.
-void refuse_utf16_gedcom(const char* gedcom_path) {
-  std::FILE* file = ged_fopen(gedcom_path, "rb");
-  if (file == nullptr) return;  // reported (410)
-  unsigned char mark[2] = {};
-  const bool utf16 = std::fread(mark, 1, 2, file) == 2 &&
-                     ((mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF));
-  std::fclose(file);
-  if (utf16) {
-    char text[600];
-    format_text(text, "%s is a UTF-16 file: save it as UTF-8 or ANSEL first.", gedcom_path);
-    post_message(text, mcFatal);
-  }
-}
 
 void install_gedcom_error_handler() { ged_set_error_handler(gedcom_error_handler); }
 
@@ -610,9 +622,12 @@ void refuse_grammar_without_pattern() {
 
 void gedcom_to_database(const char* gedcom_path, const char* summary_path, SurnameIndex* index) {
   Conversion& c = state();
-  refuse_utf16_gedcom(gedcom_path);
   refuse_grammar_without_pattern();
+  const Utf16Copy readable(gedcom_path);
+  const char* read_path = readable.path();
+  const GedcomCharset charset = detect_gedcom_charset(read_path);
   c.gedcom_path = gedcom_path;
+  c.read_path = read_path;
   ged_set_error_place(conversion_place);
   c.summary_file = ged_fopen(summary_path, "ab");
   c.summary_path = summary_path;
@@ -629,20 +644,24 @@ void gedcom_to_database(const char* gedcom_path, const char* summary_path, Surna
   MemoryPool* pool = pool_select(pool_create(kRecordPoolBlock, sizeof(GedNode)));
   c.pointed_records = std::make_unique<PointedRecordCache>(kPointedRecordCacheBytes);
   c.index = XrefIndex{};
-  xref_index_build(&c.index, gedcom_path, nullptr, kIndexBuckets, kIndexMemory);
+  xref_index_build(&c.index, read_path, nullptr, kIndexBuckets, kIndexMemory);
+  if (c.index.data_file != nullptr) set_stream_charset(c.index.data_file, charset.charset);
   if (c.index.data_file != nullptr && c.index.volume == -1) {
     c.pages = std::make_unique<PagedReader>(fileno(c.index.data_file), 0);
     c.paged_stream = open_paged_stream(c.pages.get(), kPointedRecordRead);
+    if (c.paged_stream != nullptr) set_stream_charset(c.paged_stream, charset.charset);
     c.paged_file = c.index.data_file;
   }
   c.grammar_path = grammar_path();
   std::FILE* grammar = ged_fopen(c.grammar_path.c_str(), "rb");
-  std::FILE* data = ged_open_gedcom(gedcom_path);
+  std::FILE* data = ged_open_gedcom(read_path);
+  if (data != nullptr) set_stream_charset(data, charset.charset);
   c.data = data;
   c.grammar = grammar;
+  take_fallback_texts();
   if (grammar != nullptr && data != nullptr) {
     for (const NamedAction& action : kActions) grammar_register_action(action.name, action.action);
-    store_file_submitter(gedcom_path);
+    store_file_submitter(read_path, gedcom_path, charset.charset);
     pool_reset();
     grammar_set_record_done(release_attached);
     progress_window_open(data);
@@ -650,22 +669,27 @@ void gedcom_to_database(const char* gedcom_path, const char* summary_path, Surna
     progress_window_close();
     grammar_set_record_done(nullptr);
   }
+  note_charset_fallback(gedcom_path, charset, take_fallback_texts());
 
   release_attached();
   destroy_spare_pools();
   c.pointed_records.reset();
+  if (c.paged_stream != nullptr) forget_stream_charset(c.paged_stream);
   if (c.paged_stream != nullptr) std::fclose(c.paged_stream);
   c.paged_stream = nullptr;
   c.paged_file = nullptr;
   c.pages.reset();
+  if (c.index.data_file != nullptr) forget_stream_charset(c.index.data_file);
   xref_index_destroy(&c.index);
   pool_select(pool);
   pool_destroy();
   if (grammar != nullptr) std::fclose(grammar);
+  if (data != nullptr) forget_stream_charset(data);
   if (data != nullptr) std::fclose(data);
   c.data = nullptr;
   c.grammar = nullptr;
   c.gedcom_path = nullptr;
+  c.read_path = nullptr;
   ged_set_error_place(nullptr);
   // The last lines leave the buffer here: a failure now means persons missing from the database.
   const bool lines_written = !std::ferror(c.summary_file);

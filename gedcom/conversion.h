@@ -23,11 +23,6 @@ class SurnameIndex;
 // indexed in index. Every failure is fatal (the program's error handler is installed first).
 void gedcom_to_database(const char* gedcom_path, const char* summary_path, SurnameIndex* index);
 
-// A UTF-16 file (byte-order mark FF FE or FE FF) is refused with a fatal message naming it.
-// gedcom_to_database checks first; a caller that clears a database before converting into it
-// checks before clearing, so that a refused file costs nothing.
-void refuse_utf16_gedcom(const char* gedcom_path);
-
 // A km.grm without a single pattern (empty, say) is refused with a fatal message naming it;
 // gedcom_to_database checks first, and a caller that clears a database checks before clearing.
 void refuse_grammar_without_pattern();

@@ -70,7 +70,6 @@ bool note_source(const std::string& path, long long offset, const char* gedcom_p
 }  // namespace
 
 void convert_into_database(const char* gedcom_path, const char* base, bool begin_new) {
-  refuse_utf16_gedcom(gedcom_path);
   refuse_grammar_without_pattern();
   const DatabaseFiles files(base);
   FileLock database_lock;

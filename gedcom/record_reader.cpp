@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gedcom/node_tree.h"
+#include "gedcom/record_charset.h"
 #include "gedlib/ged_error.h"
 #include "gedlib/ged_file.h"
 #include "gedlib/memory_pool.h"
@@ -818,5 +819,6 @@ GedNode* ged_read_record(std::FILE* file, std::int16_t* status, std::uint32_t bu
   if (*status == kReadTooLarge || kept.empty()) return unreadable(buffer.text());
   GedNode* root = make_tree(buffer.text(), kept, reader.text_has_nul());
   if (root == nullptr) return unreadable(buffer.text());
+  decode_record_text(file, root);
   return root;
 }

@@ -93,7 +93,6 @@ int run_match_command(int argc, char** argv) {
   if (!submission_file_ready("match")) return kFatalStatus;
   {
     CliEngineSession session("match");
-    refuse_utf16_gedcom(argv[1]);  // before your side's database is remade
     convert_into_database(argv[0], "yourDB", true);
     convert_into_database(argv[1], "theirDB", true);
     compare_database_files("Out.STD", "yourDB", "theirDB", kDefaultThreshold);

@@ -9,7 +9,9 @@
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/diagnostics.h"
+#include "gedcom/record_charset.h"
 #include "gedcom/record_reader.h"
+#include "gedcom/utf16_gedcom.h"
 #include "gedlib/memory_pool.h"
 
 namespace {
@@ -25,15 +27,15 @@ long count_nodes(const GedNode* node) {
 int run_records_command(int argc, char** argv) {
   if (argc != 1) return kUsageStatus;
   const char* path = argv[0];
-  std::FILE* file = ged_open_gedcom(path);
+  // Read as the conversion reads: a UTF-16 file through its UTF-8 copy, every record decoded from
+  // the file's character set.
+  const Utf16Copy readable(path);
+  std::FILE* file = ged_open_gedcom(readable.path());
   if (file == nullptr) {
     std::perror(("kinfold-cli records: " + std::string(path)).c_str());
     return 1;
   }
-  if (refuse_utf16(file, "records", path)) {
-    std::fclose(file);
-    return 1;
-  }
+  set_stream_charset(file, detect_gedcom_charset(readable.path()).charset);
   CountedErrors errors;
   MemoryPool* pool = pool_select(pool_create(20000, sizeof(GedNode)));
   long records = 0;
@@ -53,6 +55,7 @@ int run_records_command(int argc, char** argv) {
   }
   pool_select(pool);
   pool_destroy();
+  forget_stream_charset(file);
   std::fclose(file);
   errors.print_unshown_count("records");
   std::printf("%ld records, %ld nodes, %ld errors\n", records, nodes, errors.count());
