@@ -25,6 +25,10 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
+bool all_ascii(std::string_view text) {
+  return std::none_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
+}
+
 bool same_word(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
@@ -87,15 +91,16 @@ void set_stream_charset(std::FILE* stream, Charset charset) { g_stream_sets[stre
 
 void forget_stream_charset(std::FILE* stream) { g_stream_sets.erase(stream); }
 
-void decode_record_text(std::FILE* stream, GedNode* root) {
+void decode_record_text(std::FILE* stream, GedNode* root, std::string_view record_text) {
+  if (g_stream_sets.empty()) return;
   const auto registered = g_stream_sets.find(stream);
   if (registered == g_stream_sets.end()) return;
   const Charset charset = registered->second;
+  if (charset == Charset::utf8 ? is_valid_utf8(record_text) : all_ascii(record_text)) return;
   std::string decoded;
   for (GedNode* node = root; node != nullptr;) {
     const std::string_view text(node->text, static_cast<std::size_t>(node->text_length));
-    const bool as_it_is = charset == Charset::utf8 ? is_valid_utf8(text)
-                                                   : std::none_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
+    const bool as_it_is = charset == Charset::utf8 ? is_valid_utf8(text) : all_ascii(text);
     if (!as_it_is) {
       if (charset == Charset::utf8 || charset == Charset::ascii) ++g_fallback_texts;
       decoded.clear();

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "gedlib/charset.h"
 
@@ -35,8 +36,10 @@ GedcomCharset detect_gedcom_charset(const char* path);
 void set_stream_charset(std::FILE* stream, Charset charset);
 void forget_stream_charset(std::FILE* stream);
 
-// Decodes the text of every line of the record, read from the stream, to UTF-8.
-void decode_record_text(std::FILE* stream, GedNode* root);
+// Decodes the text of every line of the record, read from the stream, to UTF-8. record_text: all
+// the record's text as the reader gathered it, which the lines' texts lie in: one look at it
+// passes a record that needs nothing done, as nearly every record of a UTF-8 file does.
+void decode_record_text(std::FILE* stream, GedNode* root, std::string_view record_text);
 
 // How many texts of the streams' records, since the last call, were not what their set says and
 // were read by the fallback (code page 1252); the count starts again at 0.

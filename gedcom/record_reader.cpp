@@ -819,6 +819,6 @@ GedNode* ged_read_record(std::FILE* file, std::int16_t* status, std::uint32_t bu
   if (*status == kReadTooLarge || kept.empty()) return unreadable(buffer.text());
   GedNode* root = make_tree(buffer.text(), kept, reader.text_has_nul());
   if (root == nullptr) return unreadable(buffer.text());
-  decode_record_text(file, root);
+  decode_record_text(file, root, std::string_view(buffer.text(), buffer.size()));
   return root;
 }

@@ -33,12 +33,13 @@ check "--add doubles every person" 34 "$(wc -l <yourDB.STD)"
 check "--new keeps only the new file's persons" 16 "$(wc -l <yourDB.STD)"
 check "each conversion had its own submitter number" "4" "$(cut -d'|' -f5 yourDB.STD | sort -u)"
 
-# A UTF-16 file is refused before --new clears the database it would replace.
-printf '\xff\xfe0\x00 \x00H\x00E\x00A\x00D\x00\r\x00\n\x00' >wide.ged
-message=$("$cli" convert your wide.ged --new 2>&1 >/dev/null)
-check "UTF-16: exit status" 255 $?
-check "UTF-16: the message" "wide.ged is a UTF-16 file: save it as UTF-8 or ANSEL first." "$message"
-check "UTF-16: the database is untouched" 16 "$(wc -l <yourDB.STD)"
+# Every character set reads to the same UTF-8 persons, UTF-16 too.
+charsets=$data/../tests/gedcom/charsets
+for file in "$charsets"/*.ged; do
+  "$cli" convert their "$file" --new >/dev/null 2>&1
+  check "$(basename "$file"): converted" "Müller|Jürgen|Zürich Núñez|Inés|Cádiz" \
+    "$(cut -d'|' -f1,4,9 theirDB.STD | tr -d '\r' | tr '\n' ' ' | sed 's/ $//')"
+done
 
 # A malformed line stops the conversion; the message names the file and the line to mend, also
 # when the line is in a record reached through a pointer, ahead of the walk.

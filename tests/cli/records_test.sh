@@ -62,9 +62,11 @@ check "many errors exit 1" 1 $?
 "$cli" records "$work/bad.ged" >/dev/null 2>&1
 check "errors exit 1" 1 $?
 
-printf '\xFF\xFE0\x00 \x00H\x00' >"$work/wide.ged"
-check "a UTF-16 file is refused" "kinfold-cli records: $work/wide.ged is a UTF-16 file; save it as UTF-8 or ANSEL first" \
-  "$("$cli" records "$work/wide.ged" 2>&1)"
+# A UTF-16 file reads as its UTF-8 text.
+printf '\xFF\xFE0\x00 \x00H\x00E\x00A\x00D\x00\r\x00\n\x000\x00 \x00@\x00I\x001\x00@\x00 \x00I\x00N\x00D\x00I\x00\r\x00\n\x001\x00 \x00N\x00A\x00M\x00E\x00 \x00J\x00\xfc\x00r\x00g\x00 \x00/\x00\x41\x01\x00\x00/\x00\r\x00\n\x00' >"$work/wide.ged"
+check "a UTF-16 file is read" "1 HEAD
+2 @I1@ INDI
+2 records, 3 nodes, 0 errors" "$("$cli" records "$work/wide.ged" 2>&1)"
 "$cli" records "$work/missing.ged" >/dev/null 2>&1
 check "a missing file exits 1" 1 $?
 

@@ -241,17 +241,6 @@ TEST(FieldSetters, TakeTheirPartCutToWidthAndNeverClear) {
 
 using ConversionDeathTest = ConversionTest;
 
-TEST_F(ConversionDeathTest, AUtf16FileIsRefusedBeforeAnythingIsWritten) {
-  write_text("wide.ged", std::string("\xFF\xFE" "0\0 \0H\0", 8));
-  EXPECT_EXIT(
-      {
-        SurnameIndex index("yourDB.hsh", 101, 8000);
-        gedcom_to_database("wide.ged", "yourDB.STD", &index);
-      },
-      ::testing::ExitedWithCode(255), "wide.ged is a UTF-16 file: save it as UTF-8 or ANSEL first.");
-  EXPECT_FALSE(test_support::file_exists("yourDB.STD"));
-}
-
 TEST_F(ConversionDeathTest, AGrammarWithoutAPatternIsRefusedBeforeAnythingIsWritten) {
   write_text("in.ged", "0 @I1@ INDI\n1 NAME Ann /Smith/\n0 TRLR\n");
   const std::string submit = read_text("submit");
