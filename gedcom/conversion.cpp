@@ -12,6 +12,7 @@
 
 #include "app/message_sink.h"
 #include "gedcom/birth_names.h"
+#include "gedcom/conversion_warnings.h"
 #include "gedcom/grammar.h"
 #include "gedcom/line_locator.h"
 #include "gedcom/node_tree.h"
@@ -21,6 +22,7 @@
 #include "gedlib/data_files.h"
 #include "gedlib/ged_error.h"
 #include "gedlib/ged_file.h"
+#include "gedlib/ged_warning.h"
 #include "gedlib/memory_pool.h"
 #include "gedlib/paged_reader.h"
 #include "gedlib/xref_index.h"
@@ -75,6 +77,9 @@ struct Conversion {
   std::FILE* grammar = nullptr;
   std::string grammar_path;  // where the grammar being walked was found
   std::FILE* submitter_scan = nullptr;  // the look for the file's submitter record
+  std::uint64_t persons = 0;            // written by this conversion
+  ConversionWarnings* warnings = nullptr;  // where the walk's warnings go, if anywhere
+  std::unique_ptr<LineCounter> warning_lines;  // the lines they name
 };
 
 
@@ -377,6 +382,7 @@ std::int16_t incMarrNo(GedNode*, const char*) {
 std::int16_t writeRecord(GedNode*, const char*) {
   Conversion& c = state();
   progress_update();
+  ++c.persons;
   surname_index_add(c.person_index, static_cast<std::int32_t>(c.summary_length), c.summary.surname);
   set_from_value(c.summary.submitterNo, sw::kSubmitterNo, current_submitter_number());
   c.summary_length += static_cast<long>(write_summary_line(c.summary_file, &c.summary, c.marriages, c.children));
@@ -558,6 +564,17 @@ void conversion_place(char* text, std::size_t size) {
   }
 }
 
+// A warning of the reader names the GEDCOM file and the line it read past. Only the walk's are
+// taken: it reads every record once, where a record named by pointers (a family, for each of its
+// members) is read again and again.
+void collect_warning(std::int16_t number, const GedNode*) {
+  Conversion& c = state();
+  if (c.warnings == nullptr || c.data == nullptr || ged_stream_being_read() != c.data) return;
+  const long offset = ged_error_offset();
+  const std::uint32_t line = offset >= 0 && c.warning_lines != nullptr ? c.warning_lines->line_at(offset) : 0;
+  c.warnings->add(warning_line(c.gedcom_path, line, number));
+}
+
 // The line of km.grm the pattern check stands at, for a reader error met there.
 std::FILE* g_grammar_checked = nullptr;
 
@@ -608,15 +625,20 @@ void refuse_grammar_without_pattern() {
   }
 }
 
-void gedcom_to_database(const char* gedcom_path, const char* summary_path, SurnameIndex* index) {
+std::uint64_t gedcom_to_database(const char* gedcom_path, const char* summary_path, SurnameIndex* index,
+                                 ConversionWarnings* warnings) {
   Conversion& c = state();
   refuse_utf16_gedcom(gedcom_path);
   refuse_grammar_without_pattern();
   c.gedcom_path = gedcom_path;
+  c.persons = 0;
+  c.warnings = warnings;
+  c.warning_lines = std::make_unique<LineCounter>(gedcom_path);
+  ged_set_warning_handler(collect_warning);
   ged_set_error_place(conversion_place);
   c.summary_file = ged_fopen(summary_path, "ab");
   c.summary_path = summary_path;
-  if (c.summary_file == nullptr) return;  // reported (410)
+  if (c.summary_file == nullptr) return 0;  // reported (410)
   std::setvbuf(c.summary_file, nullptr, _IOFBF, std::size_t{1} << 16);
   // Where each line begins is counted, not asked of the file: a seek would write the stream's
   // buffer out line by line.
@@ -667,6 +689,9 @@ void gedcom_to_database(const char* gedcom_path, const char* summary_path, Surna
   c.grammar = nullptr;
   c.gedcom_path = nullptr;
   ged_set_error_place(nullptr);
+  ged_set_warning_handler(nullptr);
+  c.warnings = nullptr;
+  c.warning_lines.reset();
   // The last lines leave the buffer here: a failure now means persons missing from the database.
   const bool lines_written = !std::ferror(c.summary_file);
   if (std::fclose(c.summary_file) != 0 || !lines_written) {
@@ -674,4 +699,5 @@ void gedcom_to_database(const char* gedcom_path, const char* summary_path, Surna
   }
   c.summary_file = nullptr;
   pool_select(saved);
+  return c.persons;
 }
