@@ -248,11 +248,11 @@ TEST_P(ReaderTest, ALineWithoutALevelContinuesTheLineBeforeAsACont) {
   const Case cases[] = {
       // A value broken by a bare LF inside CR LF lines (as an HTML note pasted into a program).
       {"0 @I1@ INDI\r\n1 NOTE <div>a</div>\n<p>b</p>\r\n1 SEX F\r\n0 TRLR\r\n",
-       {"0 @I1@ INDI|1 NOTE <div>a</div>|2 CONT <p>b</p>|1 SEX F #2", "0 TRLR #3"}, {{501, "<p>b</p>", 30}}},
+       {"0 @I1@ INDI|1 NOTE <div>a</div>|2 CONT <p>b</p>|1 SEX F #2", "0 TRLR #3"}, {{501, "<p>b</p>", 33}}},
       // Behind a CONT or CONC line it stands beside it; behind the level-0 line, below it.
       {"0 @N1@ NOTE a\n1 CONT b\nc\n1 CONC d\n  e \n0 @I1@ INDI\nf\n",
        {"0 @N1@ NOTE a|1 CONT b|1 CONT c|1 CONC d|1 CONT e  #2", "0 @I1@ INDI|1 CONT f #3"},
-       {{501, "c", 23}, {501, "e ", 34}, {501, "f", 50}}},
+       {{501, "c", 23}, {501, "e ", 36}, {501, "f", 51}}},
       // Several in a row, and one at the end of the file without a line end.
       {"0 @I1@ INDI\n1 NAME Ann\nx\ny", {"0 @I1@ INDI|1 NAME Ann|2 CONT x|2 CONT y #3"},
        {{501, "x", 23}, {501, "y", 25}}},
