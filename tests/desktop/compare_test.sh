@@ -165,6 +165,24 @@ broken.GED add Bad GEDCOM Error Number 206
 midway.GED add Bad GEDCOM Error Number 204
 midway.GED new Bad GEDCOM Error Number 204
 CASES
+# A line without a level inside a record is read past with a warning: the conversion's summary
+# shows it in a box, whose Yes opens the warnings file.
+printf '0 HEAD\r\n0 @I1@ INDI\r\n1 NAME Ann /Roe/\r\n1 OCCU <div>a</div>\n<p>b</p>\r\n0 TRLR\r\n' >warned.GED
+choose M-y warned.GED
+expect_screen "warned: the database exists" "This DataBase Exists:"
+sleep 0.2
+send Enter
+expect_screen "warned: the summary in a box" "warned.GED: 1 person converted (1 warning)"
+expect_screen "warned: the warning listed" "warned.GED, line 5:"
+expect_screen "warned: the box offers the log" "View all warnings in yourDB.log?"
+sleep 0.2
+send Enter
+expect_screen "warned: Yes opens the log" "yourDB.log"
+check "warned: the log holds the warning" 1 "$(grep -c "warned.GED, line 5: warning 501" yourDB.log)"
+send M-F3
+settle
+expect_running "warned: the desktop goes on"
+before=$(databases)
 # A database another Kinfold program is writing.
 flock -n yourDB.lock sleep 30 &
 holder=$!
@@ -181,23 +199,6 @@ expect_running "in use: the desktop goes on"
 check "in use: the database is as it was" "$before" "$(databases)"
 kill $holder 2>/dev/null
 wait $holder 2>/dev/null
-# A line without a level inside a record is read past with a warning: the conversion's summary
-# shows it in a box, whose Yes opens the warnings file.
-printf '0 HEAD\r\n0 @I1@ INDI\r\n1 NAME Ann /Roe/\r\n1 NOTE <div>a</div>\n<p>b</p>\r\n0 TRLR\r\n' >warned.GED
-choose M-y warned.GED
-expect_screen "warned: the database exists" "This DataBase Exists:"
-sleep 0.2
-send Enter
-expect_screen "warned: the summary in a box" "warned.GED: 1 person converted (1 warning)"
-expect_screen "warned: the warning listed" "line 4: warning 501"
-expect_screen "warned: the box offers the log" "View all warnings in yourDB.log?"
-sleep 0.2
-send Enter
-expect_screen "warned: Yes opens the log" "yourDB.log"
-check "warned: the log holds the warning" 1 "$(grep -c 'warned.GED, line 4: warning 501' yourDB.log)"
-send M-F3
-settle
-expect_running "warned: the desktop goes on"
 send M-x
 expect_screen "Alt-X ends the program after the failures" "EXIT=0"
 check "the terminal is given back" "00" "$(tmux_ display -p -t app '#{alternate_on}#{mouse_any_flag}')"
