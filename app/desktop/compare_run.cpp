@@ -107,11 +107,15 @@ void showWarnings(const std::string& encoded) {
   if (first_line_end == std::string::npos || first_line_end == 0) return;  // no warnings
   const std::string log_path = encoded.substr(0, first_line_end);
   const std::string text = encoded.substr(first_line_end + 1) + "\n\nView all warnings in " + log_path + "?";
-  const KeepActiveWindow keep_active;
-  finalcut::FMessageBox box{"Conversion Warnings", wrapText(text, kMessageWidth), finalcut::FMessageBox::ButtonType::Yes,
-                            finalcut::FMessageBox::ButtonType::No, finalcut::FMessageBox::ButtonType::Reject,
-                            finalcut::FWidget::getMainWidget()};
-  if (box.exec() == finalcut::FMessageBox::ButtonType::Yes) showReport(log_path);
+  bool view = false;
+  {
+    const KeepActiveWindow keep_active;  // until the box is gone: the viewer is to be the active window
+    finalcut::FMessageBox box{"Conversion Warnings", wrapText(text, kMessageWidth),
+                              finalcut::FMessageBox::ButtonType::Yes, finalcut::FMessageBox::ButtonType::No,
+                              finalcut::FMessageBox::ButtonType::Reject, finalcut::FWidget::getMainWidget()};
+    view = box.exec() == finalcut::FMessageBox::ButtonType::Yes;
+  }
+  if (view) showReport(log_path);
 }
 
 void showReport(const std::string& path) {
