@@ -12,6 +12,7 @@
 
 #include "app/message_sink.h"
 #include "gedcom/birth_names.h"
+#include "gedcom/conversion_warnings.h"
 #include "gedcom/grammar.h"
 #include "gedcom/line_locator.h"
 #include "gedcom/node_tree.h"
@@ -23,6 +24,7 @@
 #include "gedlib/data_files.h"
 #include "gedlib/ged_error.h"
 #include "gedlib/ged_file.h"
+#include "gedlib/ged_warning.h"
 #include "gedlib/memory_pool.h"
 #include "gedlib/paged_reader.h"
 #include "gedlib/xref_index.h"
@@ -79,6 +81,9 @@ struct Conversion {
   std::FILE* grammar = nullptr;
   std::string grammar_path;  // where the grammar being walked was found
   std::FILE* submitter_scan = nullptr;  // the look for the file's submitter record
+  std::uint64_t persons = 0;            // written by this conversion
+  ConversionWarnings* warnings = nullptr;  // where the walk's warnings go, if anywhere
+  std::unique_ptr<LineCounter> warning_lines;  // the lines they name
 };
 
 
@@ -381,6 +386,7 @@ std::int16_t incMarrNo(GedNode*, const char*) {
 std::int16_t writeRecord(GedNode*, const char*) {
   Conversion& c = state();
   progress_update();
+  ++c.persons;
   surname_index_add(c.person_index, static_cast<std::int32_t>(c.summary_length), c.summary.surname);
   set_from_value(c.summary.submitterNo, sw::kSubmitterNo, current_submitter_number());
   c.summary_length += static_cast<long>(write_summary_line(c.summary_file, &c.summary, c.marriages, c.children));
@@ -538,25 +544,29 @@ void store_file_submitter(const char* read_path, const char* gedcom_path, Charse
   if (record != nullptr) storeSubm(record, "storeSubm");
 }
 
-void conversion_warning(const std::string& text) { post_message(text.c_str(), mcSilent); }
+void conversion_warning(const std::string& text) {
+  Conversion& c = state();
+  if (c.warnings != nullptr) c.warnings->add(text);
+}
 
 // Says once, after the walk, when the file's text was read by the fallback: its header names no
 // character set Kinfold knows, or its bytes are not what the header says.
 void note_charset_fallback(const char* gedcom_path, const GedcomCharset& charset, std::size_t fallback_texts) {
-  std::string text;
-  if (!charset.known && charset.declared.empty()) {
-    if (fallback_texts == 0) return;  // no CHAR line, and every text was UTF-8 (or ASCII)
-    text = "names no character set (no CHAR line in its header)";
+  // fallback_texts counts a record named by pointers at each reading: only whether there were any
+  // is said.
+  std::string why;
+  if (charset.byte_order_mark > 0 && fallback_texts == 0) {
+    return;  // a byte-order mark names the set as well as a CHAR line
+  } else if (!charset.known && charset.declared.empty()) {
+    why = "no CHAR line in the header";
   } else if (!charset.known) {
-    text = "names the character set \"" + charset.declared + "\", which Kinfold does not know";
+    why = "CHAR " + charset.declared + " is no character set Kinfold knows";
   } else if (fallback_texts > 0) {
-    text = "is not all \"" + charset.declared + "\" as its header says (" + std::to_string(fallback_texts) +
-           " lines are not)";
+    why = "not all of the text is " + charset.declared;
   } else {
     return;
   }
-  conversion_warning(std::string(gedcom_path) + " " + text +
-                     ": its text was read as UTF-8 where it is, else as Windows code page 1252");
+  conversion_warning(warning_line(gedcom_path, 0, GED_WARN_CHARSET_FALLBACK) + " (" + why + ")");
 }
 
 // The file and the line the reader stands at, so that the user can find the line to mend: the
@@ -584,6 +594,17 @@ void conversion_place(char* text, std::size_t size) {
     const char* counted = path == c.gedcom_path && c.read_path != nullptr ? c.read_path : path;
     format_text(text, size, "%s, line %u", path, static_cast<unsigned>(line_number_at(counted, offset)));
   }
+}
+
+// A warning of the reader names the GEDCOM file and the line it read past. Only the walk's are
+// taken: it reads every record once, where a record named by pointers (a family, for each of its
+// members) is read again and again.
+void collect_warning(std::int16_t number, const GedNode*) {
+  Conversion& c = state();
+  if (c.warnings == nullptr || c.data == nullptr || ged_stream_being_read() != c.data) return;
+  const long offset = ged_error_offset();
+  const std::uint32_t line = offset >= 0 && c.warning_lines != nullptr ? c.warning_lines->line_at(offset) : 0;
+  c.warnings->add(warning_line(c.gedcom_path, line, number));
 }
 
 // The line of km.grm the pattern check stands at, for a reader error met there.
@@ -620,7 +641,8 @@ void refuse_grammar_without_pattern() {
   }
 }
 
-void gedcom_to_database(const char* gedcom_path, const char* summary_path, SurnameIndex* index) {
+std::uint64_t gedcom_to_database(const char* gedcom_path, const char* summary_path, SurnameIndex* index,
+                                 ConversionWarnings* warnings) {
   Conversion& c = state();
   refuse_grammar_without_pattern();
   const Utf16Copy readable(gedcom_path);
@@ -628,10 +650,14 @@ void gedcom_to_database(const char* gedcom_path, const char* summary_path, Surna
   const GedcomCharset charset = detect_gedcom_charset(read_path);
   c.gedcom_path = gedcom_path;
   c.read_path = read_path;
+  c.persons = 0;
+  c.warnings = warnings;
+  c.warning_lines = std::make_unique<LineCounter>(read_path);
+  ged_set_warning_handler(collect_warning);
   ged_set_error_place(conversion_place);
   c.summary_file = ged_fopen(summary_path, "ab");
   c.summary_path = summary_path;
-  if (c.summary_file == nullptr) return;  // reported (410)
+  if (c.summary_file == nullptr) return 0;  // reported (410)
   std::setvbuf(c.summary_file, nullptr, _IOFBF, std::size_t{1} << 16);
   // Where each line begins is counted, not asked of the file: a seek would write the stream's
   // buffer out line by line.
@@ -691,6 +717,9 @@ void gedcom_to_database(const char* gedcom_path, const char* summary_path, Surna
   c.gedcom_path = nullptr;
   c.read_path = nullptr;
   ged_set_error_place(nullptr);
+  ged_set_warning_handler(nullptr);
+  c.warnings = nullptr;
+  c.warning_lines.reset();
   // The last lines leave the buffer here: a failure now means persons missing from the database.
   const bool lines_written = !std::ferror(c.summary_file);
   if (std::fclose(c.summary_file) != 0 || !lines_written) {
@@ -698,4 +727,5 @@ void gedcom_to_database(const char* gedcom_path, const char* summary_path, Surna
   }
   c.summary_file = nullptr;
   pool_select(saved);
+  return c.persons;
 }

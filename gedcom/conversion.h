@@ -17,11 +17,15 @@
 
 #include "gedlib/ged_node.h"
 
+class ConversionWarnings;
 class SurnameIndex;
 
 // Converts the GEDCOM file into the database: lines appended to summary_path (opened "ab"),
-// indexed in index. Every failure is fatal (the program's error handler is installed first).
-void gedcom_to_database(const char* gedcom_path, const char* summary_path, SurnameIndex* index);
+// indexed in index; returns how many persons it wrote. Every failure is fatal (the program's
+// error handler is installed first). The warnings of the walk through the file go to warnings
+// (when given), each naming the file and its line; they never stop the conversion.
+std::uint64_t gedcom_to_database(const char* gedcom_path, const char* summary_path, SurnameIndex* index,
+                                 ConversionWarnings* warnings = nullptr);
 
 // A km.grm without a single pattern (empty, say) is refused with a fatal message naming it;
 // gedcom_to_database checks first, and a caller that clears a database checks before clearing.

@@ -4,10 +4,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "gedcom/conversion.h"
+#include "gedcom/conversion_warnings.h"
 #include "gedcom/submission.h"
 #include "gedlib/file_lock.h"
 #include "gedlib/file_transaction.h"
@@ -69,7 +72,23 @@ bool note_source(const std::string& path, long long offset, const char* gedcom_p
 
 }  // namespace
 
-void convert_into_database(const char* gedcom_path, const char* base, bool begin_new) {
+std::vector<std::string> conversion_summary_lines(const char* gedcom_path, const ConversionSummary& summary,
+                                                  std::size_t shown) {
+  const auto counted = [](std::uint64_t count, const char* word) {
+    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+  };
+  std::vector<std::string> lines;
+  lines.push_back(std::string(gedcom_path) + ": " + counted(summary.persons, "person") + " converted (" +
+                  counted(summary.warnings, "warning") + ")");
+  const std::size_t listed = std::min<std::size_t>(shown, summary.first_warnings.size());
+  lines.insert(lines.end(), summary.first_warnings.begin(), summary.first_warnings.begin() + static_cast<long>(listed));
+  if (summary.warnings > listed) {
+    lines.push_back("... and " + std::to_string(summary.warnings - listed) + " more in " + summary.log_path);
+  }
+  return lines;
+}
+
+ConversionSummary convert_into_database(const char* gedcom_path, const char* base, bool begin_new) {
   refuse_grammar_without_pattern();
   const DatabaseFiles files(base);
   FileLock database_lock;
@@ -87,6 +106,8 @@ void convert_into_database(const char* gedcom_path, const char* base, bool begin
   const std::string chain = adding ? files.chain : staged_path(files.chain);
   const std::string table = staged_path(files.table);
   const std::string sources = adding ? files.sources : staged_path(files.sources);
+  const std::string log_path = std::string(base) + ".log";
+  const std::string log = adding ? log_path : staged_path(log_path);
 
   FileTransaction change(files.journal);
   change.replace(kSubmitPath, staged_submit);
@@ -95,22 +116,34 @@ void convert_into_database(const char* gedcom_path, const char* base, bool begin
     change.append_to(files.summary);
     change.append_to(files.chain);
     change.append_to(files.sources);
+    change.append_to(log_path);
   } else {
     change.replace(files.summary, summary);
     change.replace(files.chain, chain);
     change.replace(files.sources, sources);
+    change.replace(log_path, log);
   }
   if (!change.begin()) cannot("write the journal", change.failed_path());
   if (!copy_file(kSubmitPath, staged_submit)) cannot("copy submit to", staged_submit);
   if (adding && !copy_file(files.table, table)) cannot("copy " + files.table + " to", table);
   if (!note_source(sources, adding ? file_length(files.summary) : 0, gedcom_path)) cannot("write", sources);
 
+  std::FILE* log_file = std::fopen(log.c_str(), "ab");
+  if (log_file == nullptr) cannot("write", log);
+  ConversionSummary result;
+  result.log_path = log_path;
   {
+    ConversionWarnings warnings(log_file);
     const StagedSubmission submission(staged_submit);
     SurnameIndex index(table, chain, kPersonIndexBuckets, kPersonIndexMemoryLimit, IndexAccess::update);
-    gedcom_to_database(gedcom_path, summary.c_str(), &index);
+    result.persons = gedcom_to_database(gedcom_path, summary.c_str(), &index, &warnings);
     index.table->file_name = files.table;  // the header names the file the table becomes
     if (!index.close()) cannot("write", table);
+    const bool logged = warnings.logged() && !std::ferror(log_file);
+    if (std::fclose(log_file) != 0 || !logged) cannot("write", log);
+    result.warnings = warnings.count();
+    result.first_warnings = warnings.first();
   }
   if (!change.commit()) cannot("complete the change of " + files.name() + ": writing", change.failed_path());
+  return result;
 }

@@ -10,6 +10,7 @@
 #include "gedcom/record_charset.h"
 #include "gedlib/ged_error.h"
 #include "gedlib/ged_file.h"
+#include "gedlib/ged_warning.h"
 #include "gedlib/memory_pool.h"
 
 namespace {
@@ -129,6 +130,7 @@ struct KeptLine {
 struct Level {
   bool found;  // false: no digits before the end of the input
   std::int16_t value;
+  bool continues = false;  // a line without a level, read as a continuation (value unused)
 };
 
 std::FILE* g_stream_being_read = nullptr;
@@ -174,6 +176,8 @@ class LineReader {
   // A level number (white space, CR, LF and Ctrl-Z before it are skipped; other bytes are error
   // 206), its digits stored. A line whose level has more than two digits is no line of a record:
   // it is reported (206, with its text) and passed over, and the level of the next line is read.
+  // Once continuations are allowed, a line that begins with another byte is read whole as a
+  // continuation instead (see read_continuation).
   Level read_level() {
     bool passed_over_a_line = false;
     int c;
@@ -181,7 +185,11 @@ class LineReader {
       line_start_ = buffer_.size();
       c = next();
       while (c != EOF && !is_digit(c)) {
-        if (!is_white(c) && c != kCtrlZ) hold(GED_ERR_LEVEL_EXPECTED);
+        if (!is_white(c) && c != kCtrlZ) {
+          // The text behind a line passed over belongs to that line: it goes with it.
+          if (continuations_ && !passed_over_a_line) return read_continuation(c);
+          hold(GED_ERR_LEVEL_EXPECTED);
+        }
         c = next();
       }
       if (c == EOF) {
@@ -211,6 +219,50 @@ class LineReader {
       status_ = kReadMore;
     }
     return {true, value};
+  }
+
+  // Lines without a level number are read as continuations from now on (inside a record, once
+  // its first line is read); before, they are error 206.
+  void allow_continuations() { continuations_ = true; }
+
+  // A line without a level number, its first byte in c: stored as "CONT " and the line's text
+  // (from its first byte that is not white space), so that it reads as the CONT line it stands
+  // for. Its level is for the caller to give.
+  Level read_continuation(int c) {
+    continuation_offset_ = last_from_replay_ ? -1 : std::ftell(file_) - 1;
+    line_start_ = buffer_.size();
+    const Level level{true, 0, true};
+    for (const char* tag = "CONT "; *tag != '\0'; ++tag) {
+      if (!put(*tag)) return level;
+    }
+    if (!put(c)) return level;
+    c = copy_to_line_end();
+    if (status_ == kReadTooLarge) return level;
+    if (c == EOF && std::ferror(file_)) report_now(GED_ERR_READ_LINE);
+    if (c != EOF && !buffer_.put(static_cast<char>(c))) {
+      status_ = kReadTooLarge;
+      held_count_ = 0;
+      return level;
+    }
+    line_end_ = buffer_.size();
+    if (c != EOF) skip_to_level();
+    else status_ = kReadLastRecord;
+    return level;
+  }
+
+  // Reports the continuation just read (warning 501), with its text and where it begins.
+  void warn_continuation() {
+    constexpr std::size_t kTag = 5;  // "CONT "
+    const std::uint32_t text = line_start_ + kTag;
+    std::size_t length = std::min<std::size_t>(line_end_ > text ? line_end_ - text : 0, kShownLine);
+    char shown[kShownLine + 1];
+    std::memcpy(shown, buffer_.text() + text, length);
+    while (length > 0 && is_line_end(shown[length - 1])) --length;
+    shown[length] = '\0';
+    length = strnlen(shown, length);
+    GedNode line{shown, nullptr, nullptr, nullptr, static_cast<std::int16_t>(length)};
+    const ErrorAt at(continuation_offset_);
+    ged_warning(GED_WARN_LINE_WITHOUT_LEVEL, &line);
   }
 
   // The rest of a line behind its level, its line end, and what stands before the next level.
@@ -274,21 +326,19 @@ class LineReader {
       return level;
     }
     level = read_level();
-    if (level.found && status_ != kReadTooLarge) read_rest();
+    if (level.found && !level.continues && status_ != kReadTooLarge) read_rest();
     text_start_ = kUnknown;
     word_after_space_ = kUnknown;
     text_has_nul_ = true;  // not looked for byte by byte: ask when making the nodes
     return level;
   }
 
-  // What stands before the next level: white space, CR, LF, Ctrl-Z and NUL silently, other bytes
-  // with error 206. The status tells whether a level follows.
+  // What stands before the next line: white space, CR, LF, Ctrl-Z and NUL are passed over. The
+  // status tells whether a line follows: one with a level, or one without (which read_level then
+  // reads as a continuation, or reports).
   void skip_to_level() {
     int c = next();
-    while (c != EOF && !is_digit(c)) {
-      if (!is_white(c) && c != kCtrlZ && c != '\0') hold(GED_ERR_LEVEL_EXPECTED);
-      c = next();
-    }
+    while (c != EOF && !is_digit(c) && (is_white(c) || c == kCtrlZ || c == '\0')) c = next();
     if (c == EOF) {
       status_ = kReadLastRecord;
     } else {
@@ -572,6 +622,8 @@ class LineReader {
   std::uint32_t word_after_space_ = kUnknown;  // where the word after its first space begins
   bool text_has_nul_ = false;                  // a NUL byte stands inside some line's text
   bool stopped_inside_line_ = false;           // the record ran out of room inside a line
+  bool continuations_ = false;                 // a line without a level continues the line before
+  long continuation_offset_ = -1;              // where the last continuation read begins
   const char* line_in_stream_buffer_ = nullptr;  // the last line's start, while the buffer holds it
 };
 
@@ -590,6 +642,18 @@ class LineReader {
   std::uint32_t end = line_end;
   if (end > text && is_line_end(buffer[end - 1])) --end;
   return {level, text, end};
+}
+
+// A continuation read as the CONT line it stands for: one level below the line before, or beside
+// it where that is itself a CONT or CONC line, as a CONT line of the same text would stand.
+KeptLine continuation_of(const char* buffer, const KeptLine& before, const LineReader& reader) {
+  const char* tag = buffer + before.text;
+  const auto is_tag = [&](const char (&word)[5]) {
+    return before.end - before.text >= 4 && std::memcmp(tag, word, 4) == 0 &&
+           (before.end - before.text == 4 || is_white(static_cast<unsigned char>(tag[4])));
+  };
+  const std::int32_t level = is_tag("CONT") || is_tag("CONC") ? before.level : before.level + 1;
+  return note_line(buffer, reader, static_cast<std::int16_t>(level));
 }
 
 void fill_node(GedNode* node, char* buffer, const KeptLine& line, bool maybe_nul) {
@@ -774,17 +838,33 @@ GedNode* ged_read_record(std::FILE* file, std::int16_t* status, std::uint32_t bu
   }
   int last_kept = first.value;
   bool leaving_out_notes = false;
+  bool line_before_kept = reader.status() != kReadTooLarge;
+  reader.allow_continuations();
 
-  // Every further line, each read once. From the third line on, a NOTE line and the CONT lines
-  // behind it are left out, also where such a line would begin the next record; then a line of
-  // the first line's level or less begins the next record; then a line more than one level
-  // deeper than the last kept line is dropped.
+  // Every further line, each read once. A line without a level number continues the line before:
+  // kept as a CONT line where that line was kept, and left out with it otherwise. From the third
+  // line on, a NOTE line and the CONT lines behind it are left out, also where such a line would
+  // begin the next record; then a line of the first line's level or less begins the next record;
+  // then a line more than one level deeper than the last kept line is dropped.
   for (int line_number = 2; reader.status() == kReadMore; ++line_number) {
-    line_number += reader.keep_plain_lines(kept, first.value, &last_kept, &leaving_out_notes, line_number >= 3);
+    const int plain = reader.keep_plain_lines(kept, first.value, &last_kept, &leaving_out_notes, line_number >= 3);
+    line_number += plain;
+    if (plain > 0) line_before_kept = true;
     if (reader.status() != kReadMore) break;
     const Level level = reader.read_line();
     if (!level.found) break;  // the end of the input ends the record
     if (reader.status() == kReadTooLarge) break;
+
+    if (level.continues) {
+      if (line_before_kept) {
+        kept.push_back(continuation_of(buffer.text(), kept.back(), reader));
+        last_kept = kept.back().level;
+        reader.warn_continuation();
+      } else {
+        buffer.truncate(reader.line_start());
+      }
+      continue;
+    }
 
     if (line_number >= 3) {
       const char* word = LineReader::known(reader.word_after_space()) ? buffer.text() + reader.word_after_space()
@@ -793,6 +873,7 @@ GedNode* ged_read_record(std::FILE* file, std::int16_t* status, std::uint32_t bu
       if (leaving_out_notes) {
         reader.drop_held();
         buffer.truncate(reader.line_start());
+        line_before_kept = false;
         if (reader.status() == kReadLastRecord) reader.set_status(kReadMore);  // the next read finds no level
         continue;
       }
@@ -803,7 +884,8 @@ GedNode* ged_read_record(std::FILE* file, std::int16_t* status, std::uint32_t bu
       break;
     }
     reader.report_held();
-    if (level.value > last_kept + 1) {
+    line_before_kept = level.value <= last_kept + 1;
+    if (!line_before_kept) {
       buffer.truncate(reader.line_start());  // a level jump: the line is dropped
     } else {
       last_kept = level.value;

@@ -2,9 +2,15 @@
 //
 // A record's lines are gathered as text into one buffer from the current pool, then parsed into
 // nodes that point into it; the record goes when its pool is reset. Rules of the line syntax:
-// - before a level number, white space, CR, LF and Ctrl-Z are skipped silently, anything else
-//   with error 206; so CR LF, LF, CR and LF CR line ends, blank lines and a final Ctrl-Z read
-//   alike, and a UTF-8 byte-order mark at the very start of the file is passed over;
+// - before a level number, white space, CR, LF and Ctrl-Z are skipped silently; so CR LF, LF, CR
+//   and LF CR line ends, blank lines and a final Ctrl-Z read alike, and a UTF-8 byte-order mark
+//   at the very start of the file is passed over;
+// - inside a record (behind its level-0 line), a line that does not begin with a level number
+//   continues the line before as a new line of its text: it becomes a "CONT" line with the
+//   line's text (from its first byte that is not white space), one level below the line before
+//   or beside it where that is a CONT or CONC line, so that every reader of CONT lines sees it;
+//   warning 501 (ged_warning.h) names it. Where the line before was left out or dropped, the
+//   continuation goes with it, silently. Before a record's first line such text is error 206;
 // - an id ("@I1@") holds at most 20 characters, each 20h..7Fh (errors 202, 201), and must close
 //   on its line (205); a tag on a line without an id holds at most 31 characters, each 20h..7Fh
 //   (errors 204, 203);
@@ -46,6 +52,6 @@ GedNode* ged_read_record(std::FILE* file, std::int16_t* status, std::uint32_t bu
 // can tell where the reader stands); null otherwise.
 std::FILE* ged_stream_being_read();
 
-// While the reader reports an error of a line: the offset, in the stream being read, of a byte
+// While the reader reports an error or a warning of a line: the offset, in the stream being read, of a byte
 // of the line concerned; -1 otherwise (and when the line was read from bytes given back).
 long ged_error_offset();

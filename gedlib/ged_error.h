@@ -3,7 +3,8 @@
 // Every failure inside the GEDCOM library is reported as a number through ged_error, which hands
 // it to the one installed handler. Numbers come in classes of one hundred: below 100 memory,
 // 100-199 input/output, 200-299 bad GEDCOM, 300-399 GEDPROC (walking records), 400-499 GEDHASH
-// (tables and files). The table below is the complete set; a number is never reused.
+// (tables and files). The table below is the complete set; a number is never reused. Numbers
+// 500-599 are warnings, which have a handler of their own (ged_warning.h).
 //
 // A number alone does not tell a user what to mend, so a report may carry a context: the file
 // concerned and the system's reason (errno). The handler reads it while it runs and turns

@@ -32,7 +32,9 @@ theirs=$data/samples/mueller-maier.ged
 check "installed match from an empty folder" 0 $?
 check "the twelve shared persons are reported" 12 "$(grep -c 'Score' report)"
 check "the submit template is copied, and said so" \
-  "kinfold-cli match: note: submit was not in the current directory: a copy of $data/submit is put there" "$(cat err)"
+  "kinfold-cli match: note: submit was not in the current directory: a copy of $data/submit is put there
+$yours: 17 persons converted (0 warnings)
+$theirs: 16 persons converted (0 warnings)" "$(cat err)"
 check "the installed template is not changed" "" "$(cmp "$top/data/submit" "$data/submit")"
 check "the folder's submit holds the two files' submitters" 2 "$(grep -cE '^0 @S[0-9]+@ SUBM' submit)"
 check "no other shipped file is copied" "" "$(ls | grep -xE 'km.grm|rules|given-names|KINFOLD.HLP')"

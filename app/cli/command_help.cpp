@@ -42,6 +42,9 @@ constexpr HelpItem kXrefFiles[] = {
 constexpr HelpItem kReaderStatuses[] = {
     {"1", "the file cannot be opened or is UTF-16, or there were errors in it"},
 };
+constexpr HelpItem kRecordsStatuses[] = {
+    {"1", "the file cannot be opened or is UTF-16, or there were errors in it (warnings alone leave 0)"},
+};
 constexpr HelpItem kRecordsFiles[] = {
     {"FILE.GED", "read only"},
 };
@@ -178,15 +181,20 @@ constexpr CommandHelp kCommandHelps[] = {
     {"records", "FILE.GED",
      "read a GEDCOM file record by record: each record's node count and level-0 line, every error",
      "Reads a GEDCOM file record by record, as the conversion reads it, and prints each record's node count "
-     "and level-0 line, then the numbers of records, nodes and errors.\n"
+     "and level-0 line, then the numbers of records, nodes and errors (and warnings, when there were any).\n"
      "Errors are reported on standard error with their number and line, each line's at most once, the first "
-     "100 of them and then the count of the rest; reading goes on.",
-     kGedcomArgument, kRecordsFiles, kReaderStatuses},
+     "100 of them and then the count of the rest; reading goes on. Warnings (a line without a level number "
+     "inside a record, read as a continuation of the line before) are reported the same way, marked as "
+     "warnings, with the file's line.",
+     kGedcomArgument, kRecordsFiles, kRecordsStatuses},
     {"convert", "your|their FILE.GED [--add|--new]",
      "convert a GEDCOM file into yourDB (theirDB): --add adds to an existing database, --new begins anew",
      "Converts one GEDCOM file into that side's person database in the current directory (yourDB.STD, .hsh, "
      ".SRT, or theirDB's), taking from each record what km.grm says, and adds the file's submitter to submit. "
      "When the database exists, --add or --new says what to do with it.\n"
+     "Standard error ends with a summary, \"FILE: N persons converted (M warnings)\", the first 10 warnings and "
+     "how many more there were; every warning is a line of yourDB.log (theirDB.log), which a new database "
+     "begins anew and --add appends to.\n"
      "The change completes or leaves every file as it was, whatever stops it; a second program that would "
      "write the same database at the same time is refused.",
      kConvertArguments, kConversionFiles, kConvertStatuses},

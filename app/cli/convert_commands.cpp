@@ -3,6 +3,8 @@
 // kinfold-cli match YOUR.GED THEIR.GED
 //                                  the whole road: new databases for both sides, both
 //                                  conversions, the compare, and the report on standard output
+// Each conversion ends with its summary on standard error: the persons it wrote, its warnings
+// (the first few listed, all of them in yourDB.log or theirDB.log).
 
 #include <cerrno>
 #include <cstdio>
@@ -51,6 +53,12 @@ bool submission_file_ready(const char* command) {
   return true;
 }
 
+void print_summary(const char* gedcom_path, const ConversionSummary& summary) {
+  for (const std::string& line : conversion_summary_lines(gedcom_path, summary, kSummaryWarnings)) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+}
+
 }  // namespace
 
 int run_convert_command(int argc, char** argv) {
@@ -75,8 +83,9 @@ int run_convert_command(int argc, char** argv) {
   }
   if (!submission_file_ready("convert")) return kFatalStatus;
   CliEngineSession session("convert");
-  convert_into_database(argv[1], base.c_str(), begin_new);
+  const ConversionSummary summary = convert_into_database(argv[1], base.c_str(), begin_new);
   session.ui().finish();
+  print_summary(argv[1], summary);
   std::printf("%s converted into %s.STD\n", argv[1], base.c_str());
   return 0;
 }
@@ -93,8 +102,12 @@ int run_match_command(int argc, char** argv) {
   if (!submission_file_ready("match")) return kFatalStatus;
   {
     CliEngineSession session("match");
-    convert_into_database(argv[0], "yourDB", true);
-    convert_into_database(argv[1], "theirDB", true);
+    const ConversionSummary yours = convert_into_database(argv[0], "yourDB", true);
+    session.ui().finish();
+    print_summary(argv[0], yours);
+    const ConversionSummary theirs = convert_into_database(argv[1], "theirDB", true);
+    session.ui().finish();
+    print_summary(argv[1], theirs);
     compare_database_files("Out.STD", "yourDB", "theirDB", kDefaultThreshold);
     session.ui().finish();
   }

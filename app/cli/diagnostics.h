@@ -2,7 +2,9 @@
 // printed on standard error as the library's default handler prints them (its number, and the
 // line concerned where there is one), reading goes on, and the errors are counted for the exit
 // status. A damaged file can hold millions of faults: only the first kShownErrors are printed,
-// and print_unshown_count names how many more there were.
+// and print_unshown_count names how many more there were. Warnings (what the reader read past,
+// such as a line without a level number) are printed the same way, marked as warnings and with
+// the file's line, counted apart: they never make the exit status.
 #pragma once
 
 #include <cstdio>
@@ -11,15 +13,18 @@ inline constexpr long kShownErrors = 100;
 
 class CountedErrors {
  public:
-  CountedErrors();   // installs the counting handler
-  ~CountedErrors();  // and takes it away
+  // Installs the counting handlers; path: the file read, whose lines the warnings name, and
+  // read_path the file its bytes come from when that is another (the UTF-8 copy of a UTF-16 file).
+  explicit CountedErrors(const char* path = nullptr, const char* read_path = nullptr);
+  ~CountedErrors();  // and takes them away
   CountedErrors(const CountedErrors&) = delete;
   CountedErrors& operator=(const CountedErrors&) = delete;
 
   long count() const;
+  long warnings() const;
 
   // One line on standard error, "kinfold-cli COMMAND: N more errors not shown", when errors
-  // were left unprinted; nothing otherwise.
+  // were left unprinted (and the same for warnings); nothing otherwise.
   void print_unshown_count(const char* command) const;
 };
 

@@ -2,7 +2,8 @@
 // Reads a GEDCOM file record by record, as the conversion reads it, and prints each record's
 // node count and level-0 line, then the totals. The errors found are reported on standard error
 // (the first hundred, then how many more) and reading goes on; the exit status is 1 when there
-// was any.
+// was any. Warnings (a line without a level number, read as a continuation) are reported the
+// same way, marked as warnings with their line, and leave the exit status 0.
 
 #include <cstdio>
 #include <string>
@@ -36,7 +37,7 @@ int run_records_command(int argc, char** argv) {
     return 1;
   }
   set_stream_charset(file, detect_gedcom_charset(readable.path()).charset);
-  CountedErrors errors;
+  CountedErrors errors(path, readable.path());
   MemoryPool* pool = pool_select(pool_create(20000, sizeof(GedNode)));
   long records = 0;
   long nodes = 0;
@@ -58,6 +59,8 @@ int run_records_command(int argc, char** argv) {
   forget_stream_charset(file);
   std::fclose(file);
   errors.print_unshown_count("records");
-  std::printf("%ld records, %ld nodes, %ld errors\n", records, nodes, errors.count());
+  std::printf("%ld records, %ld nodes, %ld errors", records, nodes, errors.count());
+  if (errors.warnings() > 0) std::printf(", %ld warnings", errors.warnings());
+  std::printf("\n");
   return errors.count() == 0 ? 0 : 1;
 }

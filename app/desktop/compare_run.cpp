@@ -29,6 +29,8 @@ constexpr int kReportHelpContext = 2;
 // its turn after each wait, so this bounds how long a key waits to be handled.
 constexpr int kCompareWaitMs = 20;
 constexpr int kConversionWaitMs = 50;
+// The warnings a conversion's box lists: what fits on an 80 by 24 screen beside the rest.
+constexpr std::size_t kDesktopSummaryWarnings = 5;
 
 bool g_compare_running = false;
 
@@ -84,6 +86,38 @@ class CompareListener final : public EngineListener {
 
 void showFailure(const std::string& text) { showMessage(finalcut::FWidget::getMainWidget(), "Error", text); }
 
+// The conversion's summary as the child sends it: the warnings file on the first line (empty
+// when there were no warnings), then the summary's lines.
+std::string encodeSummary(const char* gedcom_path, const ConversionSummary& summary) {
+  std::string text = summary.warnings > 0 ? summary.log_path : std::string{};
+  // The box names the file as the dialog lists it; the warnings name its whole path.
+  const char* slash = std::strrchr(gedcom_path, '/');
+  const char* name = slash != nullptr ? slash + 1 : gedcom_path;
+  for (const std::string& line : conversion_summary_lines(name, summary, kDesktopSummaryWarnings)) {
+    text += "\n" + line;
+  }
+  return text;
+}
+
+void showReport(const std::string& path);
+
+// After a conversion that met warnings: its summary in a box, which offers to show them all.
+void showWarnings(const std::string& encoded) {
+  const std::size_t first_line_end = encoded.find('\n');
+  if (first_line_end == std::string::npos || first_line_end == 0) return;  // no warnings
+  const std::string log_path = encoded.substr(0, first_line_end);
+  const std::string text = encoded.substr(first_line_end + 1) + "\n\nView all warnings in " + log_path + "?";
+  bool view = false;
+  {
+    const KeepActiveWindow keep_active;  // until the box is gone: the viewer is to be the active window
+    finalcut::FMessageBox box{"Conversion Warnings", wrapText(text, kMessageWidth),
+                              finalcut::FMessageBox::ButtonType::Yes, finalcut::FMessageBox::ButtonType::No,
+                              finalcut::FMessageBox::ButtonType::Reject, finalcut::FWidget::getMainWidget()};
+    view = box.exec() == finalcut::FMessageBox::ButtonType::Yes;
+  }
+  if (view) showReport(log_path);
+}
+
 void showReport(const std::string& path) {
   finalcut::FWidget* desktop = finalcut::FWidget::getMainWidget();
   auto* window = new VFileWindow{path, desktop};
@@ -114,13 +148,17 @@ bool run_conversion(const std::string& gedcom_path, const std::string& base, boo
             const std::string text = "cannot copy " + source + " into the current directory: " + std::strerror(errno);
             post_message(text.c_str(), mcFatal);
           }
-          convert_into_database(gedcom_path.c_str(), base.c_str(), begin_new);
+          const ConversionSummary summary = convert_into_database(gedcom_path.c_str(), base.c_str(), begin_new);
+          send_engine_result(encodeSummary(gedcom_path.c_str(), summary));
         });
     ConversionListener listener{window};
     while (started && conversion.wait(kConversionWaitMs, listener)) {
     }
   }
-  if (conversion.succeeded()) return true;
+  if (conversion.succeeded()) {
+    showWarnings(conversion.result());
+    return true;
+  }
   showFailure(conversion.failure("conversion"));
   return false;
 }

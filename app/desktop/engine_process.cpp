@@ -24,6 +24,7 @@ namespace {
 enum ReportKind : char {
   kPercentReport = 'P',
   kFatalReport = 'F',
+  kResultReport = 'R',
   // the compare's fields go as their channel number
 };
 constexpr std::size_t kReportHead = 5;
@@ -54,10 +55,16 @@ class ChildMessageUi final : public MessageUi {
  public:
   explicit ChildMessageUi(int pipe) : pipe{pipe} {}
 
-  void show_fatal(const char* text) override {
-    // The one report that must arrive, however long the parent takes to read.
+  void show_fatal(const char* text) override { sendWhole(report(kFatalReport, text)); }
+
+  void sendResult(const std::string& text) {
+    sendWhole(report(kResultReport, text));
+    ::fcntl(pipe, F_SETFL, ::fcntl(pipe, F_GETFL) | O_NONBLOCK);
+  }
+
+  // A report that must arrive, however long the parent takes to read.
+  void sendWhole(const std::string& bytes) {
     ::fcntl(pipe, F_SETFL, ::fcntl(pipe, F_GETFL) & ~O_NONBLOCK);
-    const std::string bytes = report(kFatalReport, text);
     std::size_t sent = 0;
     while (sent < bytes.size()) {
       const ssize_t n = ::write(pipe, bytes.data() + sent, bytes.size() - sent);
@@ -135,6 +142,8 @@ class ChildMessageUi final : public MessageUi {
   std::string yourRelative;
 };
 
+ChildMessageUi* g_child_ui = nullptr;  // in the child: its side of the pipe
+
 [[noreturn]] void runChild(int pipe, const std::function<void()>& work) {
   for (int signal : kToolkitSignals) ::signal(signal, SIG_DFL);
   // The terminal belongs to the desktop: nothing the engine might print may reach it.
@@ -145,6 +154,7 @@ class ChildMessageUi final : public MessageUi {
   }
   ::fcntl(pipe, F_SETFL, ::fcntl(pipe, F_GETFL) | O_NONBLOCK);
   static ChildMessageUi ui{pipe};
+  g_child_ui = &ui;
   install_message_ui(&ui);
   work();
   end_program(0);  // every file closed (flushed), then _exit through the hook
@@ -216,6 +226,8 @@ void EngineProcess::readReports(EngineListener& listener) {
       listener.conversionPercent(std::atoi(text.c_str()));
     } else if (kind == kFatalReport) {
       failureText = text;
+    } else if (kind == kResultReport) {
+      resultText = text;
     } else {
       listener.compareField(static_cast<MessageChannel>(kind), text);
     }
@@ -250,4 +262,8 @@ std::string EngineProcess::failure(const char* work_name) const {
     text += " (exit status " + std::to_string(status) + ")";
   }
   return text + ".";
+}
+
+void send_engine_result(const std::string& text) {
+  if (g_child_ui != nullptr) g_child_ui->sendResult(text);
 }

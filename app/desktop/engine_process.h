@@ -2,7 +2,8 @@
 // fatal message, a crash) ends only the child: the desktop shows why and goes on.
 //
 // The child reports through a pipe: the conversion's percentage, the compare's three fields
-// (the newest texts, a few times a second) and the fatal text. It ends with _exit: nothing of
+// (the newest texts, a few times a second), the fatal text, and what the work sends back as its
+// result (the conversion's summary). It ends with _exit: nothing of
 // the desktop (the terminal, the toolkit's exit handlers) runs in it.
 #pragma once
 
@@ -37,6 +38,8 @@ class EngineProcess {
   bool wait(int timeout_ms, EngineListener& listener);
 
   bool succeeded() const { return ended && status == 0; }
+  // What the work sent with send_engine_result (empty when it sent nothing).
+  const std::string& result() const { return resultText; }
   // Why it failed, for the user: the fatal text the child sent, else that the work (named, as
   // "conversion") stopped unexpectedly.
   std::string failure(const char* work_name) const;
@@ -49,7 +52,12 @@ class EngineProcess {
   int reports = -1;  // the pipe's reading end
   std::string pending;  // bytes of a report not read whole yet
   std::string failureText;
+  std::string resultText;
   bool ended = false;
   bool bySignal = false;
   int status = -1;
 };
+
+// Inside the work of an EngineProcess (in the child): sends the text to the desktop, where
+// EngineProcess::result() gives it once the child has ended. Nothing outside a child.
+void send_engine_result(const std::string& text);

@@ -41,17 +41,51 @@ for file in "$charsets"/*.ged; do
     "$(cut -d'|' -f1,4,9 theirDB.STD | tr -d '\r' | tr '\n' ' ' | sed 's/ $//')"
 done
 
-# A malformed line stops the conversion; the message names the file and the line to mend, also
-# when the line is in a record reached through a pointer, ahead of the walk.
-printf '0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME Anna /Roth/\r\n<p>pasted\r\n0 TRLR\r\n' >stray.ged
-printf '0 HEAD\r\n1 SUBM @U1@\r\n0 @U1@ SUBM\r\n0 @I1@ INDI\r\n1 FAMC @F1@\r\n0 @F1@ FAM\r\n1 HUSB @I2@\r\n<p>pasted\r\n1 CHIL @I1@\r\n0 @I2@ INDI\r\n0 TRLR\r\n' >pointed.ged
-for case in "stray.ged 5" "pointed.ged 8"; do
-  set -- $case
-  message=$("$cli" convert your "$1" --new 2>&1 >/dev/null)
-  check "$1: exit status" 255 $?
-  check "$1: the place in the message" \
-    "GEDCOM ERROR:  Bad GEDCOM Error Number 206: a line that does not begin with a level number ($1, line $2)" "$message"
-done
+# Text before a file's first line stops the conversion; the message names the file and the line
+# to mend.
+printf '<p>pasted\r\n0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME Anna /Roth/\r\n0 TRLR\r\n' >stray.ged
+message=$("$cli" convert your stray.ged --new 2>&1 >/dev/null)
+check "stray.ged: exit status" 255 $?
+check "stray.ged: the place in the message" \
+  "GEDCOM ERROR:  Bad GEDCOM Error Number 206: a line that does not begin with a level number (stray.ged, line 1)" "$message"
+check "stray.ged: the database is untouched" 16 "$(wc -l <yourDB.STD)"
+
+# Lines without a level inside records (a value broken by a bare LF) are read as continuations:
+# the conversion goes on, and its summary counts them, the first ten listed, all in yourDB.log.
+{
+  printf '0 HEAD\r\n1 SUBM @U1@\r\n0 @U1@ SUBM\r\n0 @I1@ INDI\r\n1 NAME Anna /Roth/\r\n1 FAMC @F1@\r\n'
+  printf '0 @F1@ FAM\r\n1 HUSB @I2@\r\n<p>pasted\r\n1 CHIL @I1@\r\n0 @I2@ INDI\r\n1 NAME Karl /Roth/\r\n'
+  for i in $(seq 1 11); do printf '1 OCCU <div>%s</div>\n<p>more</p>\r\n' "$i"; done
+  printf '0 TRLR\r\n'
+} >damaged.ged
+"$cli" convert your damaged.ged --new >out.txt 2>err.txt
+check "damaged.ged: exit status" 0 $?
+check "damaged.ged: stdout as ever" "damaged.ged converted into yourDB.STD" "$(cat out.txt)"
+words="warning 501: a line without a level number, read as a continuation of the line before"
+check "damaged.ged: the summary on stderr" "damaged.ged: 2 persons converted (12 warnings)
+damaged.ged, line 9: $words
+damaged.ged, line 14: $words
+damaged.ged, line 16: $words
+damaged.ged, line 18: $words
+damaged.ged, line 20: $words
+damaged.ged, line 22: $words
+damaged.ged, line 24: $words
+damaged.ged, line 26: $words
+damaged.ged, line 28: $words
+damaged.ged, line 30: $words
+... and 2 more in yourDB.log" "$(cat err.txt)"
+check "damaged.ged: every warning in yourDB.log" 12 "$(grep -c "^damaged.ged, line [0-9]*: $words\$" yourDB.log)"
+check "damaged.ged: the last of them" "damaged.ged, line 34: $words" "$(tail -n 1 yourDB.log)"
+check "damaged.ged: both persons" 2 "$(wc -l <yourDB.STD)"
+
+# --add appends the file's warnings to the log; a clean file's summary has none, and a new
+# database begins a new log.
+"$cli" convert your damaged.ged --add >/dev/null 2>&1
+check "--add: the log holds both conversions' warnings" 24 "$(wc -l <yourDB.log)"
+cp "$yours" clean.ged
+check "a clean file's summary" "clean.ged: 17 persons converted (0 warnings)" \
+  "$("$cli" convert your clean.ged --new 2>&1 >/dev/null)"
+check "a new database, a new log" "" "$(cat yourDB.log)"
 check "no temporary file left behind" "" "$(ls | grep '^GDH')"
 
 if [ $failures -ne 0 ]; then exit 1; fi

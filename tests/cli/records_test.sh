@@ -14,13 +14,20 @@ check "a sound file" "2 HEAD
 check "a sound file exits 0" 0 $?
 
 printf '0 @I1@ INDI\n1 NAME Ann\nstray\n0 @I22222222222222222222@ INDI\n0 TRLR\n' >"$work/bad.ged"
-check "errors with their lines, once a line, and reading goes on" "GEDCOM ERROR:  Bad GEDCOM Error Number 206 has occurred
-LINE: 1 NAME Ann
-DETAIL: a line that does not begin with a level number
+check "errors and warnings with their lines, and reading goes on" "GEDCOM WARNING:  Warning Number 501: a line without a level number, read as a continuation of the line before ($work/bad.ged, line 3)
+LINE: stray
 GEDCOM ERROR:  Bad GEDCOM Error Number 202 has occurred
 LINE: 0 @I22222222222222222222@ INDI
 DETAIL: a cross-reference id that is too long" "$("$cli" records "$work/bad.ged" 2>&1 >/dev/null)"
-check "every record is still read" "3 records, 4 nodes, 2 errors" "$("$cli" records "$work/bad.ged" 2>/dev/null | tail -n 1)"
+check "every record is still read" "3 records, 5 nodes, 1 errors, 1 warnings" "$("$cli" records "$work/bad.ged" 2>/dev/null | tail -n 1)"
+
+# Warnings alone leave the exit status 0.
+printf '0 @I1@ INDI\r\n1 NOTE <div>a</div>\n<p>b</p>\r\n0 TRLR\r\n' >"$work/warned.ged"
+check "warnings only" "3 @I1@ INDI
+1 TRLR
+2 records, 4 nodes, 0 errors, 1 warnings" "$("$cli" records "$work/warned.ged" 2>/dev/null)"
+"$cli" records "$work/warned.ged" >/dev/null 2>&1
+check "warnings only exit 0" 0 $?
 
 # A level has at most two digits: a longer one neither overflows nor wraps round to a level that
 # fits; its line is reported and passed over.
@@ -42,9 +49,9 @@ check "a 10 MB tag" "GEDCOM ERROR:  GEDPROC Error Number 304 has occurred
 LINE: 0 @I1@ INDI
 DETAIL: cannot read a record" "$("$cli" records "$work/huge.ged" 2>&1 >/dev/null)"
 { printf '0 @I1@ INDI\n1 SEX F\n'; ten_mb '<'; printf '\n0 TRLR\n'; } >"$work/huge.ged"
-check "10 MB of stray text" "GEDCOM ERROR:  Bad GEDCOM Error Number 206 has occurred
-LINE: 1 SEX F
-DETAIL: a line that does not begin with a level number" "$("$cli" records "$work/huge.ged" 2>&1 >/dev/null)"
+check "10 MB of text continuing a line: the record that cannot hold it" "GEDCOM ERROR:  GEDPROC Error Number 304 has occurred
+LINE: 0 @I1@ INDI
+DETAIL: cannot read a record" "$("$cli" records "$work/huge.ged" 2>&1 >/dev/null)"
 { printf '0 @I1@ INDI\n'; ten_mb '7'; printf ' X\n0 TRLR\n'; } >"$work/huge.ged"
 check "a 10 MB level" 3 "$("$cli" records "$work/huge.ged" 2>&1 >/dev/null | wc -l)"
 "$cli" records "$work/huge.ged" >/dev/null 2>&1

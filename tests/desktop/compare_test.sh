@@ -118,11 +118,10 @@ mkdir alone && (cd alone && cp ../km.grm ../submit . && "$cli" convert your "$he
 check "Alt-X writes your index whole" "$(table alone/yourDB.hsh)" "$(table yourDB.hsh)"
 rm -rf alone yourDB.* theirDB.*
 
-# Files a conversion cannot go without, and a file it refuses.
+# Files a conversion cannot go without, and files it refuses.
 mkdir lacking && cd lacking || exit 1
 prepare . && rm km.grm
 cp ../mueller-weber.ged .
-printf '\xff\xfe0\x00 \x00H\x00E\x00A\x00D\x00\r\x00\n\x00' >utf16.GED
 start
 send M-y
 expect_screen "a missing grammar file is named before a file is chosen" 'The file "km.grm" is not in the current'
@@ -135,9 +134,10 @@ cp "$data"/km.grm .
 # was to be added to the database or to begin it anew.
 : >empty.GED
 head -c 4096 /bin/sh >binary.GED
-printf '0 HEAD\r\nX not a level\r\n0 TRLR\r\n' >broken.GED
+printf 'X not a level\r\n0 HEAD\r\n0 TRLR\r\n' >broken.GED
 # Two persons converted before the fault: they must not stay.
-printf '0 HEAD\r\n0 @I1@ INDI\r\n1 NAME Ann /Roe/\r\n0 @I2@ INDI\r\n1 NAME Bo /Roe/\r\nX not a level\r\n0 TRLR\r\n' >midway.GED
+printf '0 HEAD\r\n0 @I1@ INDI\r\n1 NAME Ann /Roe/\r\n0 @I2@ INDI\r\n1 NAME Bo /Roe/\r\n1 %s x\r\n0 TRLR\r\n' \
+  "$(printf '%040d' 0 | tr 0 T)" >midway.GED
 choose M-y mueller-weber.ged
 settle
 databases() { md5sum yourDB.* | sort; }
@@ -156,14 +156,36 @@ while read -r file answer text; do
   check "$file ($answer): the database is as it was" "$before" "$(databases)"
   check "$file ($answer): the name shown stays the one converted" 1 "$(screen | grep -c '/mueller-weber.ged')"
 done <<'CASES'
-utf16.GED add utf16.GED is a UTF-16 file: save it as
-utf16.GED new utf16.GED is a UTF-16 file: save it as
 empty.GED add empty.GED)
 binary.GED add binary.GED)
 broken.GED add Bad GEDCOM Error Number 206
-midway.GED add Bad GEDCOM Error Number 206
-midway.GED new Bad GEDCOM Error Number 206
+midway.GED add Bad GEDCOM Error Number 204
+midway.GED new Bad GEDCOM Error Number 204
 CASES
+# A line without a level inside a record is read past with a warning: the conversion's summary
+# shows it in a box, whose Yes opens the warnings file.
+printf '0 HEAD\r\n0 @I1@ INDI\r\n1 NAME Ann /Roe/\r\n1 OCCU <div>a</div>\n<p>b</p>\r\n0 TRLR\r\n' >warned.GED
+choose M-y warned.GED
+expect_screen "warned: the database exists" "This DataBase Exists:"
+sleep 0.2
+send Enter
+expect_screen "warned: the summary in a box" "warned.GED: 1 person converted (1 warning)"
+expect_screen "warned: the warning listed" "warned.GED, line 5:"
+expect_screen "warned: the box offers the log" "View all warnings in yourDB.log?"
+sleep 0.2
+send Enter
+expect_screen "warned: Yes opens the log" "yourDB.log"
+check "warned: the log holds the warning" 1 "$(grep -c "warned.GED, line 5: warning 501" yourDB.log)"
+settle
+send M-F3
+wait_gone "warning 501" || { send M-F3; wait_gone "warning 501"; }  # a key may come before the viewer takes keys
+check "warned: Alt-F3 closes the log" 0 "$(screen | grep -c 'warning 501')"
+settle
+send F3
+expect_screen "warned: F3 brings the compare dialog back" "Choose Two GEDCOM Files To Compare"
+settle
+expect_running "warned: the desktop goes on"
+before=$(databases)
 # A database another Kinfold program is writing.
 flock -n yourDB.lock sleep 30 &
 holder=$!

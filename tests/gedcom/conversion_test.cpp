@@ -1,4 +1,5 @@
 #include "gedcom/conversion.h"
+#include "gedcom/conversion_warnings.h"
 
 #include <gtest/gtest.h>
 
@@ -293,6 +294,28 @@ TEST_F(ConversionTest, TheRoyalFileGivesEveryPersonWithTheirFamily) {
   EXPECT_EQ(victoria[22], "Victoria Adelaide Mary");  // the first child, born and died
   EXPECT_EQ(victoria[23], "21 NOV 1840");
   EXPECT_EQ(victoria[24], "5 AUG 1901");
+  EXPECT_TRUE(take_errors().empty());
+}
+
+// Queen.ged has bare line feeds inside CR LF text values: the text behind each has no level. It
+// is read as a continuation, with a warning naming the line, and every person is converted.
+TEST_F(ConversionTest, QueenWithLinesWithoutALevelGivesEveryPersonAndWarnings) {
+  const std::string queen = std::string(KINFOLD_SHARED_GEDCOM) + "/Queen.ged";
+  if (!test_support::file_exists(queen)) GTEST_SKIP() << queen << " is not there";
+  SurnameIndex index("yourDB.hsh", 101, 8000);
+  std::FILE* log = std::fopen("yourDB.log", "wb");
+  ConversionWarnings warnings(log);
+  EXPECT_EQ(gedcom_to_database(queen.c_str(), "yourDB.STD", &index, &warnings), 4683u);
+  std::fclose(log);
+  EXPECT_EQ(lines_of(read_text("yourDB.STD")).size(), 4683u);
+  // Four more stand inside NOTE lines, which are left out with them.
+  const std::string words = ": warning 501: a line without a level number, read as a continuation of the line before";
+  const std::vector<std::string> expected = {queen + ", line 15909" + words, queen + ", line 15911" + words,
+                                             queen + ", line 60360" + words};
+  EXPECT_EQ(warnings.count(), 3u);
+  EXPECT_EQ(warnings.first(), expected);
+  // The log is plain text, one warning a line ending in a line feed.
+  EXPECT_EQ(read_text("yourDB.log"), expected[0] + "\n" + expected[1] + "\n" + expected[2] + "\n");
   EXPECT_TRUE(take_errors().empty());
 }
 

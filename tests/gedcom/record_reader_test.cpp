@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gedcom/node_tree.h"
+#include "gedlib/ged_warning.h"
 #include "gedlib/memory_pool.h"
 #include "tests/support/test_support.h"
 
@@ -184,8 +185,8 @@ TEST_P(ReaderTest, ALineReportsEachOfItsFaultsOnce) {
   EXPECT_EQ(take_errors(), (std::vector<int>{203, 204}));
   all("0 @" + id + "@ INDI\n0 TRLR\n");
   EXPECT_EQ(take_errors(), (std::vector<int>{201, 202}));
-  // Stray text over several lines behind a line: one 206, with that line.
-  all("0 @I1@ INDI\n1 SEX F\n<p>pasted text\n<p>and more\n0 TRLR\n");
+  // Stray text before the file's first line: one 206, however many lines it takes.
+  all("<p>pasted text\n<p>and more\n0 HEAD\n0 TRLR\n");
   EXPECT_EQ(take_errors(), std::vector<int>{206});
 }
 
@@ -229,6 +230,56 @@ TEST_P(ReaderTest, ALineWithALevelOfMoreThanTwoDigitsIsReportedAndPassedOver) {
     EXPECT_EQ(all(c.file), c.records) << c.file;
     EXPECT_EQ(g_placed, c.reports) << c.file;
   }
+}
+
+// The warnings a handler sees: number, the line's text and the offset the reader gives.
+std::vector<PlacedReport> g_warnings;
+
+void place_warning(std::int16_t number, const GedNode* node) {
+  g_warnings.push_back({number, node != nullptr ? node->text : "", ged_error_offset()});
+}
+
+TEST_P(ReaderTest, ALineWithoutALevelContinuesTheLineBeforeAsACont) {
+  struct Case {
+    std::string file;
+    std::vector<std::string> records;
+    std::vector<PlacedReport> warnings;
+  };
+  const Case cases[] = {
+      // A value broken by a bare LF inside CR LF lines (as an HTML note pasted into a program).
+      {"0 @I1@ INDI\r\n1 NOTE <div>a</div>\n<p>b</p>\r\n1 SEX F\r\n0 TRLR\r\n",
+       {"0 @I1@ INDI|1 NOTE <div>a</div>|2 CONT <p>b</p>|1 SEX F #2", "0 TRLR #3"}, {{501, "<p>b</p>", 33}}},
+      // Behind a CONT or CONC line it stands beside it; behind the level-0 line, below it.
+      {"0 @N1@ NOTE a\n1 CONT b\nc\n1 CONC d\n  e \n0 @I1@ INDI\nf\n",
+       {"0 @N1@ NOTE a|1 CONT b|1 CONT c|1 CONC d|1 CONT e  #2", "0 @I1@ INDI|1 CONT f #3"},
+       {{501, "c", 23}, {501, "e ", 36}, {501, "f", 51}}},
+      // Several in a row, and one at the end of the file without a line end.
+      {"0 @I1@ INDI\n1 NAME Ann\nx\ny", {"0 @I1@ INDI|1 NAME Ann|2 CONT x|2 CONT y #3"},
+       {{501, "x", 23}, {501, "y", 25}}},
+      // With a left-out note or a dropped line, the continuation goes too, silently.
+      {"0 @I1@ INDI\n1 SEX F\n1 NOTE gone\nalso gone\n2 CONT gone\n1 NAME Ann\n3 DEEP\nlost\n",
+       {"0 @I1@ INDI|1 SEX F|1 NAME Ann #3"}, {}},
+  };
+  ged_set_warning_handler(place_warning);
+  for (const Case& c : cases) {
+    g_warnings.clear();
+    EXPECT_EQ(all(c.file), c.records) << c.file;
+    EXPECT_EQ(g_warnings, c.warnings) << c.file;
+    EXPECT_TRUE(take_errors().empty()) << c.file;
+  }
+  ged_set_warning_handler(nullptr);
+}
+
+TEST_P(ReaderTest, TextBeforeTheFirstLineStaysError206) {
+  ged_set_warning_handler(place_warning);
+  g_warnings.clear();
+  ged_set_error_handler(place_report);
+  g_placed.clear();
+  EXPECT_EQ(all("junk\n0 HEAD\nmore\n0 TRLR\n"), (std::vector<std::string>{"0 HEAD|1 CONT more #2", "0 TRLR #3"}));
+  ASSERT_EQ(g_placed.size(), 1u);
+  EXPECT_EQ(g_placed[0].number, 206);
+  EXPECT_EQ(g_warnings, (std::vector<PlacedReport>{{501, "more", 12}}));
+  ged_set_warning_handler(nullptr);
 }
 
 TEST_P(ReaderTest, ARecordLargerThanItsFirstBufferIsReadWhole) {
@@ -297,9 +348,13 @@ namespace {
 struct FileReading {
   std::string records;
   std::vector<int> errors;
+  int warnings = 0;
 };
 
 std::vector<int> g_real_errors;
+int g_real_warnings = 0;
+
+void count_real_warning(std::int16_t, const GedNode*) { ++g_real_warnings; }
 
 std::int16_t record_real_error(std::int16_t number, GedNode*) {
   g_real_errors.push_back(number);
@@ -309,7 +364,9 @@ std::int16_t record_real_error(std::int16_t number, GedNode*) {
 FileReading read_file(const std::string& path, std::size_t buffer) {
   FileReading reading;
   g_real_errors.clear();
+  g_real_warnings = 0;
   ged_set_error_handler(record_real_error);
+  ged_set_warning_handler(count_real_warning);
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (buffer != 0) std::setvbuf(file, nullptr, _IOFBF, buffer);
   MemoryPool* pool = pool_select(pool_create(35000, sizeof(GedNode)));
@@ -324,7 +381,9 @@ FileReading read_file(const std::string& path, std::size_t buffer) {
   pool_destroy();
   std::fclose(file);
   ged_set_error_handler(nullptr);
+  ged_set_warning_handler(nullptr);
   reading.errors = g_real_errors;
+  reading.warnings = g_real_warnings;
   return reading;
 }
 
@@ -341,11 +400,9 @@ TEST(RealFiles, ReadToTheEndAlikeThroughEitherPath) {
     const FileReading tiny = read_file(path, 7);
     EXPECT_EQ(usual.records, tiny.records) << name;
     EXPECT_NE(usual.records.find("\n0 TRLR\n"), std::string::npos) << name;  // to the end
-    // Queen.ged has six lines with a bare LF inside a value: the text behind it has no level.
-    const std::vector<int> expected_kinds = std::string(name) == "Queen.ged" ? std::vector<int>{206} : std::vector<int>{};
-    std::vector<int> kinds = usual.errors;
-    kinds.erase(std::unique(kinds.begin(), kinds.end()), kinds.end());
-    EXPECT_EQ(kinds, expected_kinds) << name;
+    // Queen.ged's bare LFs inside values leave text without a level: continuations, no errors.
+    EXPECT_EQ(usual.errors, std::vector<int>{}) << name;
+    EXPECT_EQ(usual.warnings > 0, std::string(name) == "Queen.ged") << name;
   }
 }
 
