@@ -53,7 +53,7 @@ check "stray.ged: the database is untouched" 16 "$(wc -l <yourDB.STD)"
 # Lines without a level inside records (a value broken by a bare LF) are read as continuations:
 # the conversion goes on, and its summary counts them, the first ten listed, all in yourDB.log.
 {
-  printf '0 HEAD\r\n1 SUBM @U1@\r\n0 @U1@ SUBM\r\n0 @I1@ INDI\r\n1 NAME Anna /Roth/\r\n1 FAMC @F1@\r\n'
+  printf '0 HEAD\r\n1 CHAR UTF-8\r\n1 SUBM @U1@\r\n0 @U1@ SUBM\r\n0 @I1@ INDI\r\n1 NAME Anna /Roth/\r\n1 FAMC @F1@\r\n'
   printf '0 @F1@ FAM\r\n1 HUSB @I2@\r\n<p>pasted\r\n1 CHIL @I1@\r\n0 @I2@ INDI\r\n1 NAME Karl /Roth/\r\n'
   for i in $(seq 1 11); do printf '1 OCCU <div>%s</div>\n<p>more</p>\r\n' "$i"; done
   printf '0 TRLR\r\n'
@@ -63,19 +63,19 @@ check "damaged.ged: exit status" 0 $?
 check "damaged.ged: stdout as ever" "damaged.ged converted into yourDB.STD" "$(cat out.txt)"
 words="warning 501: a line without a level number, read as a continuation of the line before"
 check "damaged.ged: the summary on stderr" "damaged.ged: 2 persons converted (12 warnings)
-damaged.ged, line 9: $words
-damaged.ged, line 14: $words
-damaged.ged, line 16: $words
-damaged.ged, line 18: $words
-damaged.ged, line 20: $words
-damaged.ged, line 22: $words
-damaged.ged, line 24: $words
-damaged.ged, line 26: $words
-damaged.ged, line 28: $words
-damaged.ged, line 30: $words
+damaged.ged, line 10: $words
+damaged.ged, line 15: $words
+damaged.ged, line 17: $words
+damaged.ged, line 19: $words
+damaged.ged, line 21: $words
+damaged.ged, line 23: $words
+damaged.ged, line 25: $words
+damaged.ged, line 27: $words
+damaged.ged, line 29: $words
+damaged.ged, line 31: $words
 ... and 2 more in yourDB.log" "$(cat err.txt)"
 check "damaged.ged: every warning in yourDB.log" 12 "$(grep -c "^damaged.ged, line [0-9]*: $words\$" yourDB.log)"
-check "damaged.ged: the last of them" "damaged.ged, line 34: $words" "$(tail -n 1 yourDB.log)"
+check "damaged.ged: the last of them" "damaged.ged, line 35: $words" "$(tail -n 1 yourDB.log)"
 check "damaged.ged: both persons" 2 "$(wc -l <yourDB.STD)"
 
 # --add appends the file's warnings to the log; a clean file's summary has none, and a new
