@@ -164,18 +164,18 @@ midway.GED new Bad GEDCOM Error Number 204
 CASES
 # A line without a level inside a record is read past with a warning: the conversion's summary
 # shows it in a box, whose Yes opens the warnings file.
-printf '0 HEAD\r\n0 @I1@ INDI\r\n1 NAME Ann /Roe/\r\n1 OCCU <div>a</div>\n<p>b</p>\r\n0 TRLR\r\n' >warned.GED
+printf '0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME Ann /Roe/\r\n1 OCCU <div>a</div>\n<p>b</p>\r\n0 TRLR\r\n' >warned.GED
 choose M-y warned.GED
 expect_screen "warned: the database exists" "This DataBase Exists:"
 sleep 0.2
 send Enter
 expect_screen "warned: the summary in a box" "warned.GED: 1 person converted (1 warning)"
-expect_screen "warned: the warning listed" "warned.GED, line 5:"
+expect_screen "warned: the warning listed" "warned.GED, line 6:"
 expect_screen "warned: the box offers the log" "View all warnings in yourDB.log?"
 sleep 0.2
 send Enter
 expect_screen "warned: Yes opens the log" "yourDB.log"
-check "warned: the log holds the warning" 1 "$(grep -c "warned.GED, line 5: warning 501" yourDB.log)"
+check "warned: the log holds the warning" 1 "$(grep -c "warned.GED, line 6: warning 501" yourDB.log)"
 settle
 send M-F3
 wait_gone "warning 501" || { send M-F3; wait_gone "warning 501"; }  # a key may come before the viewer takes keys
