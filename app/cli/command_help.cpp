@@ -43,7 +43,7 @@ constexpr HelpItem kReaderStatuses[] = {
     {"1", "the file cannot be opened or is UTF-16, or there were errors in it"},
 };
 constexpr HelpItem kRecordsStatuses[] = {
-    {"1", "the file cannot be opened or is UTF-16, or there were errors in it (warnings alone leave 0)"},
+    {"1", "the file cannot be opened, or there were errors in it (warnings alone leave 0)"},
 };
 constexpr HelpItem kRecordsFiles[] = {
     {"FILE.GED", "read only"},
@@ -139,7 +139,7 @@ constexpr HelpItem kConversionFiles[] = {
 };
 constexpr HelpItem kConvertStatuses[] = {
     {"1", "FILE.GED does not exist, or the database exists and neither --add nor --new was given"},
-    {"255", "km.grm or submit is missing, or the conversion failed (a malformed line, a UTF-16 file, a database "
+    {"255", "km.grm or submit is missing, or the conversion failed (a malformed line, a database "
             "in use, a full disk): the message names the file and the line; the database stays as it was"},
 };
 
