@@ -5,7 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 #include <utility>
 
 #include "gedlib/ged_node.h"
@@ -16,7 +16,9 @@ namespace {
 // The header lies at the start of the file; a CHAR line further on than this is not looked for.
 constexpr std::size_t kHeaderBytes = std::size_t{64} << 10;
 
-std::unordered_map<std::FILE*, Charset> g_stream_sets;
+// The streams registered: a few at most (a conversion reads one file through four), so a short
+// list is quicker to look through for every record than a hash table.
+std::vector<std::pair<std::FILE*, Charset>> g_stream_sets;
 std::size_t g_fallback_texts = 0;
 
 std::string_view trimmed(std::string_view text) {
@@ -87,13 +89,18 @@ GedcomCharset detect_gedcom_charset(const char* path) {
   return found;
 }
 
-void set_stream_charset(std::FILE* stream, Charset charset) { g_stream_sets[stream] = charset; }
+void set_stream_charset(std::FILE* stream, Charset charset) {
+  forget_stream_charset(stream);
+  g_stream_sets.emplace_back(stream, charset);
+}
 
-void forget_stream_charset(std::FILE* stream) { g_stream_sets.erase(stream); }
+void forget_stream_charset(std::FILE* stream) {
+  std::erase_if(g_stream_sets, [&](const auto& registered) { return registered.first == stream; });
+}
 
 void decode_record_text(std::FILE* stream, GedNode* root, std::string_view record_text) {
-  if (g_stream_sets.empty()) return;
-  const auto registered = g_stream_sets.find(stream);
+  const auto registered = std::find_if(g_stream_sets.begin(), g_stream_sets.end(),
+                                      [&](const auto& entry) { return entry.first == stream; });
   if (registered == g_stream_sets.end()) return;
   const Charset charset = registered->second;
   if (charset == Charset::utf8 ? is_valid_utf8(record_text) : all_ascii(record_text)) return;

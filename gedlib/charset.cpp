@@ -173,6 +173,35 @@ bool short_range_is_ascii(const unsigned char* begin, const unsigned char* end) 
 
 bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
+// A run of text whose characters are ASCII or two bytes long (Latin letters with their marks,
+// Greek, Cyrillic: nearly every accented name), checked a word at a time with no branch for each
+// character. Returns where the careful path goes on: at the first word that holds a longer
+// character's lead (or a byte that can only be a fault), at a character's start; null when the
+// run is not UTF-8.
+const unsigned char* skip_two_byte_run(const unsigned char* p, const unsigned char* end) {
+  if constexpr (std::endian::native != std::endian::little) return p;
+  constexpr std::uint64_t kLowBits = 0x1E1E1E1E1E1E1E1Eull;
+  constexpr std::uint64_t kBelowHigh = 0x7F7F7F7F7F7F7F7Full;
+  bool lead_pending = false;  // the last byte read was a lead, whose continuation is the next
+  while (end - p >= 8) {
+    const std::uint64_t word = load_word(p);
+    const std::uint64_t top = word & kHighBits;
+    const std::uint64_t second = (word << 1) & kHighBits;  // each byte's 0x40 bit, moved to 0x80
+    const std::uint64_t third = (word << 2) & kHighBits;   // its 0x20 bit
+    const std::uint64_t continuations = top & ~second;     // 10xxxxxx
+    const std::uint64_t leads = top & second;              // 11xxxxxx
+    if ((leads & third) != 0) break;                       // E0 and above
+    // C0 and C1 would be overlong: their bits 1 to 4 are all 0.
+    const std::uint64_t low_zero = ~((word & kLowBits) + kBelowHigh) & kHighBits;
+    if ((leads & low_zero) != 0) return nullptr;
+    // Every continuation follows a lead, and every lead is followed by one.
+    if (continuations != ((leads << 8) | (lead_pending ? 0x80u : 0u))) return nullptr;
+    lead_pending = (leads >> 63) != 0;
+    p += 8;
+  }
+  return lead_pending ? p - 1 : p;
+}
+
 }  // namespace
 
 std::size_t charset_internal::ascii_prefix_length(std::string_view text) {
@@ -223,6 +252,14 @@ bool is_valid_utf8(std::string_view text) {
       while (*p < 0x80) ++p;
     }
     // p is at a byte of 0x80 or more.
+    if (*p < 0xE0) {
+      const unsigned char* resumed = skip_two_byte_run(p, end);
+      if (resumed == nullptr) return false;
+      if (resumed != p) {
+        p = resumed;
+        continue;
+      }
+    }
     const unsigned char lead = *p;
     const std::size_t left = static_cast<std::size_t>(end - p);
     if (lead < 0xC2) {  // a continuation byte, or the lead of an overlong 2-byte form
