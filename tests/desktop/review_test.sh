@@ -153,8 +153,9 @@ expect_screen "N shows the next pair" "Pair 3 of $pairs"
 check "which is the third" "${third##*$'\t'}" "$(screen | grep -aE '^│  Id ' | awk '{print $4}')"
 check "both decisions are in the file" "$(printf 'same\t%s\nnot-same\t%s' "$first" "$second" | sort)" \
   "$(tail -n +2 decisions.tsv | cut -f1,3,5 | sort)"
-send Escape
-sleep 0.3
+send Escape  # alone: with the next key it would be one Alt key
+sleep 0.4
+expect_screen "Esc returns to the list" "$pairs pairs by score"
 check "the list shows Not same" 1 "$(list_rows | sed -n 2p | grep -c ' Not same ')"
 send M-x
 expect_screen "Alt-X" "EXIT=0"
