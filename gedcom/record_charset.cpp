@@ -5,8 +5,8 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "gedlib/ged_node.h"
 #include "gedlib/memory_pool.h"
