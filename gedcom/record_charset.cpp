@@ -98,12 +98,16 @@ void forget_stream_charset(std::FILE* stream) {
   std::erase_if(g_stream_sets, [&](const auto& registered) { return registered.first == stream; });
 }
 
-void decode_record_text(std::FILE* stream, GedNode* root, std::string_view record_text) {
+void decode_record_text(std::FILE* stream, GedNode* root, std::string_view record_text, RecordBytes known) {
+  if (known == RecordBytes::ascii) return;  // ASCII is the same in every set read this way
   const auto registered = std::find_if(g_stream_sets.begin(), g_stream_sets.end(),
                                       [&](const auto& entry) { return entry.first == stream; });
   if (registered == g_stream_sets.end()) return;
   const Charset charset = registered->second;
-  if (charset == Charset::utf8 ? is_valid_utf8(record_text) : all_ascii(record_text)) return;
+  if (charset == Charset::utf8 && known == RecordBytes::utf8) return;
+  if (known == RecordBytes::unknown && (charset == Charset::utf8 ? is_valid_utf8(record_text) : all_ascii(record_text))) {
+    return;
+  }
   std::string decoded;
   for (GedNode* node = root; node != nullptr;) {
     const std::string_view text(node->text, static_cast<std::size_t>(node->text_length));

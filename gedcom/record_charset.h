@@ -36,10 +36,15 @@ GedcomCharset detect_gedcom_charset(const char* path);
 void set_stream_charset(std::FILE* stream, Charset charset);
 void forget_stream_charset(std::FILE* stream);
 
+// What the reader found out about a record's bytes as it read them: all below 0x80; valid UTF-8
+// (with some at 0x80 or above); or not known (not looked at, or not UTF-8).
+enum class RecordBytes { ascii, utf8, unknown };
+
 // Decodes the text of every line of the record, read from the stream, to UTF-8. record_text: all
-// the record's text as the reader gathered it, which the lines' texts lie in: one look at it
-// passes a record that needs nothing done, as nearly every record of a UTF-8 file does.
-void decode_record_text(std::FILE* stream, GedNode* root, std::string_view record_text);
+// the record's text as the reader gathered it, which the lines' texts lie in; `known`, what the
+// reader already knows of it. A record that needs nothing done (as nearly every record of a
+// UTF-8 file) is passed without a look at its text when the reader knows, with one look else.
+void decode_record_text(std::FILE* stream, GedNode* root, std::string_view record_text, RecordBytes known);
 
 // How many texts of the streams' records, since the last call, were not what their set says and
 // were read by the fallback (code page 1252); the count starts again at 0.

@@ -39,22 +39,25 @@ constexpr struct TagBytes {
   }
 } kTagBytes;
 
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+
 // The first CR, LF or NUL in [at, end), or end. Values are most of a GEDCOM file: they are looked
 // at eight bytes at a time (a byte equal to b shows as a zero byte of word ^ b; the lowest flagged
-// byte of the classic zero-byte test is exact).
-[[gnu::always_inline]] inline const char* find_stop(const char* at, const char* end) {
+// byte of the classic zero-byte test is exact). The bytes looked at are ORed into `seen`, so that
+// a byte of 0x80 or above shows in it (it may also show one of the next line's bytes).
+[[gnu::always_inline]] inline const char* find_stop(const char* at, const char* end, std::uint64_t* seen) {
   static_assert(std::endian::native == std::endian::little, "the lowest flagged byte comes first in memory");
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
   auto zero_bytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
   while (end - at >= 8) {
     std::uint64_t word;
     std::memcpy(&word, at, 8);
+    *seen |= word;
     const std::uint64_t flags = zero_bytes(word ^ (kOnes * '\r')) | zero_bytes(word ^ (kOnes * '\n')) | zero_bytes(word);
     if (flags != 0) return at + (__builtin_ctzll(flags) >> 3);
     at += 8;
   }
-  while (at < end && *at != '\r' && *at != '\n' && *at != '\0') ++at;
+  while (at < end && *at != '\r' && *at != '\n' && *at != '\0') *seen |= static_cast<unsigned char>(*at++);
   return at;
 }
 
@@ -327,6 +330,7 @@ class LineReader {
     }
     level = read_level();
     if (level.found && !level.continues && status_ != kReadTooLarge) read_rest();
+    bytes_unchecked_ = true;
     text_start_ = kUnknown;
     word_after_space_ = kUnknown;
     text_has_nul_ = true;  // not looked for byte by byte: ask when making the nodes
@@ -378,6 +382,7 @@ class LineReader {
     const bool space_after_level = at < end && *at == ' ';
     while (at < end && (*at == ' ' || *at == '\t')) ++at;
     const char* const text = at;
+    std::uint64_t seen = 0;  // the line's bytes ORed together, as far as they are looked at
     bool line_ended = false;
     if (at < end && *at == '@') {
       int length = 0;
@@ -393,7 +398,10 @@ class LineReader {
           ++at;
           break;
         }
-        if (!in_id_range(c)) hold(GED_ERR_XREF_CHARACTER);
+        if (!in_id_range(c)) {
+          hold(GED_ERR_XREF_CHARACTER);
+          seen |= c;
+        }
         if (c == '\0') text_has_nul_ = true;  // the node's text ends there
         if (++length == kLongestId + 1) hold(GED_ERR_XREF_TOO_LONG);
       }
@@ -401,13 +409,16 @@ class LineReader {
     if (!line_ended) {
       int length = 0;
       for (; at < end && !is_white(static_cast<unsigned char>(*at)); ++at) {
-        if (!in_id_range(static_cast<unsigned char>(*at))) hold(GED_ERR_TAG_CHARACTER);
+        if (!in_id_range(static_cast<unsigned char>(*at))) {
+          hold(GED_ERR_TAG_CHARACTER);
+          seen |= static_cast<unsigned char>(*at);
+        }
         if (*at == '\0') text_has_nul_ = true;
         if (++length == kLongestTag + 1) hold(GED_ERR_TAG_TOO_LONG);
       }
       // The value: up to the first CR or LF; a NUL on the way is noted.
       for (;;) {
-        at = find_stop(at, end);
+        at = find_stop(at, end, &seen);
         if (at == end || *at != '\0') break;
         text_has_nul_ = true;
         ++at;
@@ -417,6 +428,7 @@ class LineReader {
       held_count_ = held_before;  // read again, byte by byte
       return false;
     }
+    note_bytes(start, at, seen);
     ++at;  // the line end: the text's end when parsing
     line_start_ = buffer_.size();
     text_start_ = line_start_ + static_cast<std::uint32_t>(text - start);
@@ -464,6 +476,12 @@ class LineReader {
   }
 
   void drop_held() { held_count_ = 0; }
+
+  // What the lines read so far are known to hold, for decoding the record's text.
+  RecordBytes record_bytes() const {
+    if (bytes_unchecked_ || not_utf8_) return RecordBytes::unknown;
+    return high_bytes_ ? RecordBytes::utf8 : RecordBytes::ascii;
+  }
 
   // Once a record did not fit: the rest of the line the reader stopped in is passed over, so that
   // the next read begins at a line, and a line of many megabytes costs one report (the record's),
@@ -530,6 +548,15 @@ class LineReader {
     GedNode line{shown.data(), nullptr, nullptr, nullptr, static_cast<std::int16_t>(shown.size())};
     const ErrorAt at(line_offset);
     ged_error(GED_ERR_LEVEL_EXPECTED, &line);
+  }
+
+  // A line read from the stream's buffer, `seen` its bytes ORed together (or more): a line with a
+  // byte of 0x80 or above is checked for UTF-8 here, while it is in the cache, so that a record
+  // of a UTF-8 file needs no second look.
+  void note_bytes(const char* from, const char* to, std::uint64_t seen) {
+    if ((seen & kHighs) == 0) return;
+    high_bytes_ = true;
+    if (!not_utf8_ && !is_valid_utf8(std::string_view(from, static_cast<std::size_t>(to - from)))) not_utf8_ = true;
   }
 
   int next() {
@@ -625,6 +652,9 @@ class LineReader {
   bool continuations_ = false;                 // a line without a level continues the line before
   long continuation_offset_ = -1;              // where the last continuation read begins
   const char* line_in_stream_buffer_ = nullptr;  // the last line's start, while the buffer holds it
+  bool high_bytes_ = false;       // a line read holds a byte of 0x80 or above
+  bool not_utf8_ = false;         // such a line is not valid UTF-8
+  bool bytes_unchecked_ = false;  // a line was read byte by byte, its bytes not looked at
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -707,11 +737,13 @@ int LineReader::keep_plain_lines(std::vector<KeptLine>& kept, int first_level, i
       if (word == kNote || (cont && *leaving_out_notes)) break;
       if (!cont) *leaving_out_notes = false;
     }
-    const char* line_end = find_stop(tag_end, end);
+    std::uint64_t seen = 0;
+    const char* line_end = find_stop(tag_end, end, &seen);
     if (line_end == end || *line_end == '\0') break;
     const char* next = line_end + 1;
     while (next < end && (*next == '\r' || *next == '\n' || *next == ' ' || *next == '\t')) ++next;
     if (next == end || !is_digit(*next)) break;
+    note_bytes(text, line_end, seen);
 
     kept.push_back({value, base + static_cast<std::uint32_t>(text - run), base + static_cast<std::uint32_t>(line_end - run)});
     *last_kept = value;
@@ -901,6 +933,6 @@ GedNode* ged_read_record(std::FILE* file, std::int16_t* status, std::uint32_t bu
   if (*status == kReadTooLarge || kept.empty()) return unreadable(buffer.text());
   GedNode* root = make_tree(buffer.text(), kept, reader.text_has_nul());
   if (root == nullptr) return unreadable(buffer.text());
-  decode_record_text(file, root, std::string_view(buffer.text(), buffer.size()));
+  decode_record_text(file, root, std::string_view(buffer.text(), buffer.size()), reader.record_bytes());
   return root;
 }

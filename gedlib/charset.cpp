@@ -175,16 +175,29 @@ bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 // A run of text whose characters are ASCII or two bytes long (Latin letters with their marks,
 // Greek, Cyrillic: nearly every accented name), checked a word at a time with no branch for each
-// character. Returns where the careful path goes on: at the first word that holds a longer
-// character's lead (or a byte that can only be a fault), at a character's start; null when the
-// run is not UTF-8.
-const unsigned char* skip_two_byte_run(const unsigned char* p, const unsigned char* end) {
+// character, to the text's end (its last few bytes read as the end of a word, which the text's
+// start, `begin`, allows when it holds 8 bytes: short values, most of those a file's lines hold,
+// need no byte-by-byte tail). Returns where the careful path goes on: at the first word that
+// holds a longer character's lead (or a byte that can only be a fault), at a character's start;
+// null when the run is not UTF-8.
+const unsigned char* skip_two_byte_run(const unsigned char* begin, const unsigned char* p, const unsigned char* end) {
   if constexpr (std::endian::native != std::endian::little) return p;
   constexpr std::uint64_t kLowBits = 0x1E1E1E1E1E1E1E1Eull;
   constexpr std::uint64_t kBelowHigh = 0x7F7F7F7F7F7F7F7Full;
-  bool lead_pending = false;  // the last byte read was a lead, whose continuation is the next
-  while (end - p >= 8) {
-    const std::uint64_t word = load_word(p);
+  std::uint64_t lead_pending = 0;  // 0x80 when the last byte read was a lead
+  while (p < end) {
+    std::uint64_t word;
+    std::size_t taken = 8;
+    if (end - p >= 8) {
+      word = load_word(p);
+    } else if (end - begin >= 8) {
+      // The last bytes: the word that ends with them, the bytes before p shifted out (zeros,
+      // ASCII, come in behind: a lead in the last byte then misses its continuation).
+      taken = static_cast<std::size_t>(end - p);
+      word = load_word(end - 8) >> (8 * (8 - taken));
+    } else {
+      break;
+    }
     const std::uint64_t top = word & kHighBits;
     const std::uint64_t second = (word << 1) & kHighBits;  // each byte's 0x40 bit, moved to 0x80
     const std::uint64_t third = (word << 2) & kHighBits;   // its 0x20 bit
@@ -195,11 +208,11 @@ const unsigned char* skip_two_byte_run(const unsigned char* p, const unsigned ch
     const std::uint64_t low_zero = ~((word & kLowBits) + kBelowHigh) & kHighBits;
     if ((leads & low_zero) != 0) return nullptr;
     // Every continuation follows a lead, and every lead is followed by one.
-    if (continuations != ((leads << 8) | (lead_pending ? 0x80u : 0u))) return nullptr;
-    lead_pending = (leads >> 63) != 0;
-    p += 8;
+    if (continuations != ((leads << 8) | lead_pending)) return nullptr;
+    lead_pending = leads >> 56;
+    p += taken;
   }
-  return lead_pending ? p - 1 : p;
+  return lead_pending != 0 ? p - 1 : p;
 }
 
 }  // namespace
@@ -232,6 +245,7 @@ std::optional<std::pair<Charset, std::size_t>> charset_of_byte_order_mark(std::s
 
 bool is_valid_utf8(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const begin = p;
   const auto* const end = p + text.size();
   while (p < end) {
     // Most values are all ASCII, and most of a file's bytes are: 16 bytes at a time, the last
@@ -253,7 +267,7 @@ bool is_valid_utf8(std::string_view text) {
     }
     // p is at a byte of 0x80 or more.
     if (*p < 0xE0) {
-      const unsigned char* resumed = skip_two_byte_run(p, end);
+      const unsigned char* resumed = skip_two_byte_run(begin, p, end);
       if (resumed == nullptr) return false;
       if (resumed != p) {
         p = resumed;

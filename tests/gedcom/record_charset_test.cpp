@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "gedcom/node_tree.h"
 #include "gedcom/record_reader.h"
 #include "gedlib/ged_node.h"
 #include "gedlib/memory_pool.h"
@@ -82,6 +85,69 @@ TEST_F(RecordCharsetTest, TextThatIsNotTheUtf8ItClaimsIsReadAsCodePage1252AndCou
   EXPECT_EQ(take_fallback_texts(), 1u) << "only the line that is not UTF-8";
   forget_stream_charset(file);
   std::fclose(file);
+  pool_destroy();
+}
+
+int collect_text(int /*level*/, GedNode* node, void* texts, void* /*unused*/) {
+  static_cast<std::vector<std::string>*>(texts)->emplace_back(node->text, static_cast<std::size_t>(node->text_length));
+  return 1;
+}
+
+// Every line's text of every record of the file, read as a UTF-8 file is.
+std::vector<std::string> texts_read_as_utf8(const char* path) {
+  std::vector<std::string> texts;
+  std::FILE* file = ged_open_gedcom(path);
+  if (file == nullptr) return texts;
+  set_stream_charset(file, Charset::utf8);
+  std::int16_t status = kReadMore;
+  while (status == kReadMore) {
+    GedNode* record = ged_read_record(file, &status, kDataRecordBuffer);
+    if (record == nullptr || status == kReadEndOfFile) break;
+    ged_traverse(record, 0, 0, collect_text, &texts, nullptr);
+    pool_reset();
+  }
+  forget_stream_charset(file);
+  std::fclose(file);
+  return texts;
+}
+
+// The reader notes what a line's bytes are as it reads them, by whichever of its ways it reads
+// the line; a line that is not UTF-8 must reach the fallback however it was read.
+TEST_F(RecordCharsetTest, ALineThatIsNotUtf8IsReadByTheFallbackWhereverTheReaderMeetsIt) {
+  // Lines before the one looked at, so that it stands across the end of the stream's first
+  // buffer (64 KiB) and is read byte by byte.
+  std::string to_buffer_end = "0 HEAD\n";
+  const std::string pad = "1 _PAD " + std::string(60, 'x') + "\n";
+  while (to_buffer_end.size() + pad.size() < 65536 - 100) to_buffer_end += pad;
+  to_buffer_end += "1 _PAD " + std::string(65536 - 12 - 5 - to_buffer_end.size() - 8, 'x') + "\n";
+  const struct {
+    const char* where;
+    std::string before;  // lines ahead of the record
+    std::string record;  // its lines behind "0 @I1@ INDI"
+    std::string expected;
+    std::size_t fallbacks;
+  } cases[] = {
+      {"a plain line", "", "1 NAME Ren\xE9 /Roux/\n", "NAME René /Roux/", 1},
+      {"two-byte and three-byte characters", "", "1 NAME Jos\xC3\xA9 \xE2\x82\xAC /Roux/\n", "NAME José € /Roux/", 0},
+      {"a lead as the value's last byte", "", "1 NAME Ana /Sou\xC3\n", "NAME Ana /SouÃ", 1},
+      {"a lead before ASCII", "", "1 NAME A\xC3" "B /Roux/\n", "NAME AÃB /Roux/", 1},
+      {"an overlong form", "", "1 NAME \xC0\xAF /Roux/\n", "NAME À¯ /Roux/", 1},
+      {"a surrogate", "", "1 NAME \xED\xA0\x80 /Roux/\n", "NAME í\xC2\xA0€ /Roux/", 1},
+      {"the record's first line", "", "1 SEX M\n", "@I1@ INDI Ren\xC3\xA9", 1},
+      {"a tag", "", "1 N\xC9ME Roux\n", "NÉME Roux", 1},
+      {"a line without a level", "", "1 TITL Count\nof Mar\xE9\n", "CONT of Maré", 1},
+      {"a line across the stream's buffer", to_buffer_end, "1 NAME Ren\xE9 /Roux/\n", "NAME René /Roux/", 1},
+  };
+  MemoryPool* pool = pool_select(pool_create(4096, sizeof(GedNode)));
+  ASSERT_NE(pool, nullptr);
+  for (const auto& c : cases) {
+    const std::string first_line = c.expected.starts_with("@I1@") ? "0 @I1@ INDI Ren\xE9\n" : "0 @I1@ INDI\n";
+    write_text("in.ged", c.before + first_line + c.record + "0 TRLR\n");
+    take_fallback_texts();
+    const std::vector<std::string> texts = texts_read_as_utf8("in.ged");
+    EXPECT_NE(std::find(texts.begin(), texts.end(), c.expected), texts.end()) << c.where;
+    EXPECT_EQ(take_fallback_texts(), c.fallbacks) << c.where;
+  }
   pool_destroy();
 }
 
