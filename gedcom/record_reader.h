@@ -45,7 +45,8 @@ inline constexpr std::uint32_t kPointedRecordBuffer = 2000;
 std::FILE* ged_open_gedcom(const char* path);
 
 // Reads the next record of a stream opened in binary mode. At the end of the input: a root with
-// empty text and status 0. Null (and error 304) when the record cannot be read.
+// empty text and status 0. Null (and error 304) when the record cannot be read. The texts of a
+// stream registered with its character set (record_charset.h) come out decoded to UTF-8.
 GedNode* ged_read_record(std::FILE* file, std::int16_t* status, std::uint32_t buffer_size);
 
 // The stream a record is being read from while ged_read_record runs (so that an error handler
