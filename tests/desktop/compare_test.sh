@@ -178,8 +178,8 @@ expect_screen "warned: Yes opens the log" "yourDB.log"
 check "warned: the log holds the warning" 1 "$(grep -c "warned.GED, line 6: warning 501" yourDB.log)"
 settle
 send M-F3
-wait_gone "warning 501" || { send M-F3; wait_gone "warning 501"; }  # a key may come before the viewer takes keys
-check "warned: Alt-F3 closes the log" 0 "$(screen | grep -c 'warning 501')"
+wait_gone "warning 501" || send M-F3  # a key may come before the viewer takes keys
+expect_gone "warned: Alt-F3 closes the log" "warning 501"
 settle
 send F3
 expect_screen "warned: F3 brings the compare dialog back" "Choose Two GEDCOM Files To Compare"

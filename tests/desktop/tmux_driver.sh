@@ -48,6 +48,13 @@ wait_gone() {  # wait_gone TEXT: wait (up to 10 s) until the screen no longer sh
   return 1
 }
 
+expect_gone() {  # expect_gone NAME TEXT: the screen no longer shows TEXT (waiting for that)
+  if ! wait_gone "$2"; then
+    printf 'FAIL %s: the screen still shows %q\n--- screen\n%s\n' "$1" "$2" "$(screen)"
+    failures=$((failures + 1))
+  fi
+}
+
 check() {  # check NAME EXPECTED ACTUAL
   [ "$2" == "$3" ] || { printf 'FAIL %s\n--- expected\n%s\n--- actual\n%s\n' "$1" "$2" "$3"; failures=$((failures + 1)); }
 }
