@@ -73,6 +73,7 @@ void check_round_trip(GedNode* root, const std::vector<Line>& lines) {
   const bool read_as_utf8 = std::exchange(g_read_as_utf8, false);  // read back as it was written
   std::FILE* in = fmemopen(text, size, "rb");
   FUZZ_CHECK(in != nullptr);
+  forget_stream_charset(in);
   std::int16_t status = 0;
   GedNode* again = ged_read_record(in, &status, kDataRecordBuffer);
   std::fclose(in);
@@ -119,7 +120,13 @@ void read_every_record(const std::uint8_t* data, std::size_t size) {
   std::FILE* file = ged_open_gedcom("input.ged");
   FUZZ_CHECK(file != nullptr);
   g_read_as_utf8 = size / 2 % 2 == 1;
-  if (g_read_as_utf8) set_stream_charset(file, Charset::utf8);
+  // An input that ended the run early leaves its stream registered, and a new stream may have
+  // the same address.
+  if (g_read_as_utf8) {
+    set_stream_charset(file, Charset::utf8);
+  } else {
+    forget_stream_charset(file);
+  }
   // Odd-sized inputs start from the smallest buffer, so that growing it is exercised too.
   const std::uint32_t buffer = size % 2 == 1 ? kPointedRecordBuffer : kDataRecordBuffer;
   std::int16_t status = kReadMore;
