@@ -55,9 +55,14 @@ VCompareDialog::VCompareDialog(finalcut::FWidget* parent, std::function<void()> 
   setHelpContext(&startButton, 31);
 
   // Each of these opens other windows (a file dialog, a question, a progress window, a message
-  // box, the report); when the user comes back, the dialog has the focus again.
-  theirButton.addCallback("clicked", [this] { chooseFile(theirSide()); comeForward(); });
-  yourButton.addCallback("clicked", [this] { chooseFile(yourSide()); comeForward(); });
+  // box); when the user comes back, the dialog has the focus again, unless the user asked to read
+  // the conversion's warnings.
+  theirButton.addCallback("clicked", [this] {
+    if (chooseFile(theirSide())) comeForward();
+  });
+  yourButton.addCallback("clicked", [this] {
+    if (chooseFile(yourSide())) comeForward();
+  });
   startButton.addCallback("clicked", [this] { startCompare(); });
   cancelButton.addCallback("clicked", this, &VCompareDialog::cancel);
   theirButton.setFocus();
@@ -88,11 +93,11 @@ VCompareDialog::Side VCompareDialog::theirSide() {
   return {kTheirBase, kTheirRow, &theirGedcomName, &theirNameText, &yourGedcomName};
 }
 
-void VCompareDialog::chooseFile(const Side& side) {
-  if (refuse_while_comparing(this) || !conversionFilesPresent()) return;
+bool VCompareDialog::chooseFile(const Side& side) {
+  if (refuse_while_comparing(this) || !conversionFilesPresent()) return true;
   const auto chosen = choose_gedcom_file(this);
-  if (!chosen) return;
-  if (sameFile(*chosen, *side.otherGedcomName) && !confirm_same_file(this)) return;
+  if (!chosen) return true;
+  if (sameFile(*chosen, *side.otherGedcomName) && !confirm_same_file(this)) return true;
   const std::string before = *side.gedcomName;
   const std::string shownBefore = *side.nameText != nullptr ? (*side.nameText)->text() : std::string{};
   *side.gedcomName = *chosen;
@@ -104,13 +109,15 @@ void VCompareDialog::chooseFile(const Side& side) {
     if (!answer) {
       *side.gedcomName = before;
       (*side.nameText)->setText(shownBefore);
-      return;
+      return true;
     }
   }
-  if (!run_conversion(*chosen, side.base, beginNew)) {
+  const ConversionOutcome outcome = run_conversion(*chosen, side.base, beginNew);
+  if (outcome == ConversionOutcome::failed) {
     *side.gedcomName = before;
     (*side.nameText)->setText(shownBefore);
   }
+  return outcome != ConversionOutcome::warnings_shown;
 }
 
 // The toolkit makes some other window the active one when a modal dialog or a progress window

@@ -39,8 +39,9 @@ class VCompareDialog final : public finalcut::FDialog {
   Side yourSide();
   Side theirSide();
   // Chooses the side's GEDCOM file and converts it into its database; the name shown stays the
-  // old one when the user cancels or the conversion fails.
-  void chooseFile(const Side& side);
+  // old one when the user cancels or the conversion fails. False when the user asked to read the
+  // conversion's warnings: their viewer stays in front of the dialog.
+  bool chooseFile(const Side& side);
   void startCompare();
   bool conversionFilesPresent();
   // Shows the chosen path over the side's label (the end of the path when it is too long).

@@ -102,9 +102,10 @@ std::string encodeSummary(const char* gedcom_path, const ConversionSummary& summ
 void showReport(const std::string& path);
 
 // After a conversion that met warnings: its summary in a box, which offers to show them all.
-void showWarnings(const std::string& encoded) {
+// True when the user chose to see them.
+bool showWarnings(const std::string& encoded) {
   const std::size_t first_line_end = encoded.find('\n');
-  if (first_line_end == std::string::npos || first_line_end == 0) return;  // no warnings
+  if (first_line_end == std::string::npos || first_line_end == 0) return false;  // no warnings
   const std::string log_path = encoded.substr(0, first_line_end);
   const std::string text = encoded.substr(first_line_end + 1) + "\n\nView all warnings in " + log_path + "?";
   bool view = false;
@@ -116,6 +117,7 @@ void showWarnings(const std::string& encoded) {
     view = box.exec() == finalcut::FMessageBox::ButtonType::Yes;
   }
   if (view) showReport(log_path);
+  return view;
 }
 
 void showReport(const std::string& path) {
@@ -135,7 +137,7 @@ void showReport(const std::string& path) {
 
 }  // namespace
 
-bool run_conversion(const std::string& gedcom_path, const std::string& base, bool begin_new) {
+ConversionOutcome run_conversion(const std::string& gedcom_path, const std::string& base, bool begin_new) {
   EngineProcess conversion;
   {
     VProgressWindow window;
@@ -156,11 +158,10 @@ bool run_conversion(const std::string& gedcom_path, const std::string& base, boo
     }
   }
   if (conversion.succeeded()) {
-    showWarnings(conversion.result());
-    return true;
+    return showWarnings(conversion.result()) ? ConversionOutcome::warnings_shown : ConversionOutcome::converted;
   }
   showFailure(conversion.failure("conversion"));
-  return false;
+  return ConversionOutcome::failed;
 }
 
 bool compare_run(const std::string& your_base, const std::string& their_base, const std::string& report_path,

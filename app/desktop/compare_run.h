@@ -12,10 +12,16 @@
 #include <cstdint>
 #include <string>
 
+enum class ConversionOutcome {
+  failed,          // the user has been shown why
+  converted,
+  warnings_shown,  // converted, and the user asked to read its warnings: their viewer is in front
+};
+
 // Converts the GEDCOM file into the database with the base path (yourDB, theirDB), adding to it
-// or, with begin_new, replacing it, with the "GEDCOM To DataBase" window on the desktop. False
-// when the conversion failed; the user has been shown why.
-bool run_conversion(const std::string& gedcom_path, const std::string& base, bool begin_new);
+// or, with begin_new, replacing it, with the "GEDCOM To DataBase" window on the desktop. After a
+// conversion that met warnings, a box sums them up and offers to show them all.
+ConversionOutcome run_conversion(const std::string& gedcom_path, const std::string& base, bool begin_new);
 
 // Compares the two databases into the report with the "Searching For A Match" window on the
 // desktop, then shows the report in a viewer window and, over it, the review of its pairs (when

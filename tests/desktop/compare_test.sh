@@ -177,8 +177,8 @@ send Enter
 expect_screen "warned: Yes opens the log" "yourDB.log"
 check "warned: the log holds the warning" 1 "$(grep -c "warned.GED, line 6: warning 501" yourDB.log)"
 settle
+check "warned: the log stays in front of the compare dialog" 0 "$(screen | grep -c 'Choose Two GEDCOM Files')"
 send M-F3
-wait_gone "warning 501" || send M-F3  # a key may come before the viewer takes keys
 expect_gone "warned: Alt-F3 closes the log" "warning 501"
 settle
 send F3
