@@ -114,8 +114,11 @@ std::vector<std::string> texts_read_as_utf8(const char* path) {
 // The reader notes what a line's bytes are as it reads them, by whichever of its ways it reads
 // the line; a line that is not UTF-8 must reach the fallback however it was read.
 TEST_F(RecordCharsetTest, ALineThatIsNotUtf8IsReadByTheFallbackWhereverTheReaderMeetsIt) {
-  // Lines before the one looked at, so that it stands across the end of the stream's first
-  // buffer (64 KiB) and is read byte by byte.
+  // A header ahead of the record, so that the record's lines are read straight from the stream's
+  // buffer (the file's first line is read byte by byte, before the buffer is filled); or enough
+  // lines that the line looked at stands across the end of the first buffer (64 KiB), and is
+  // read byte by byte.
+  const std::string header = "0 HEAD\n1 CHAR UTF-8\n";
   std::string to_buffer_end = "0 HEAD\n";
   const std::string pad = "1 _PAD " + std::string(60, 'x') + "\n";
   while (to_buffer_end.size() + pad.size() < 65536 - 100) to_buffer_end += pad;
@@ -127,15 +130,16 @@ TEST_F(RecordCharsetTest, ALineThatIsNotUtf8IsReadByTheFallbackWhereverTheReader
     std::string expected;
     std::size_t fallbacks;
   } cases[] = {
-      {"a plain line", "", "1 NAME Ren\xE9 /Roux/\n", "NAME René /Roux/", 1},
-      {"two-byte and three-byte characters", "", "1 NAME Jos\xC3\xA9 \xE2\x82\xAC /Roux/\n", "NAME José € /Roux/", 0},
-      {"a lead as the value's last byte", "", "1 NAME Ana /Sou\xC3\n", "NAME Ana /SouÃ", 1},
-      {"a lead before ASCII", "", "1 NAME A\xC3" "B /Roux/\n", "NAME AÃB /Roux/", 1},
-      {"an overlong form", "", "1 NAME \xC0\xAF /Roux/\n", "NAME À¯ /Roux/", 1},
-      {"a surrogate", "", "1 NAME \xED\xA0\x80 /Roux/\n", "NAME í\xC2\xA0€ /Roux/", 1},
-      {"the record's first line", "", "1 SEX M\n", "@I1@ INDI Ren\xC3\xA9", 1},
-      {"a tag", "", "1 N\xC9ME Roux\n", "NÉME Roux", 1},
-      {"a line without a level", "", "1 TITL Count\nof Mar\xE9\n", "CONT of Maré", 1},
+      {"a plain line", header, "1 NAME Ren\xE9 /Roux/\n", "NAME René /Roux/", 1},
+      {"two-byte and three-byte characters", header, "1 NAME Jos\xC3\xA9 \xE2\x82\xAC /Roux/\n", "NAME José € /Roux/", 0},
+      {"a lead as the value's last byte", header, "1 NAME Ana /Sou\xC3\n", "NAME Ana /SouÃ", 1},
+      {"a lead before ASCII", header, "1 NAME A\xC3" "B /Roux/\n", "NAME AÃB /Roux/", 1},
+      {"an overlong form", header, "1 NAME \xC0\xAF /Roux/\n", "NAME À¯ /Roux/", 1},
+      {"a surrogate", header, "1 NAME \xED\xA0\x80 /Roux/\n", "NAME í\xC2\xA0€ /Roux/", 1},
+      {"the record's first line", header, "1 SEX M\n", "@I1@ INDI Ren\xC3\xA9", 1},
+      {"a tag", header, "1 N\xC9ME Roux\n", "NÉME Roux", 1},
+      {"an id", header, "1 @X\xE9@ _TAG x\n", "@Xé@ _TAG x", 1},
+      {"a line without a level", header, "1 TITL Count\nof Mar\xE9\n", "CONT of Maré", 1},
       {"a line across the stream's buffer", to_buffer_end, "1 NAME Ren\xE9 /Roux/\n", "NAME René /Roux/", 1},
   };
   MemoryPool* pool = pool_select(pool_create(4096, sizeof(GedNode)));
